@@ -1,0 +1,108 @@
+#include "chi_reference.h"
+
+#include <cmath>
+#include <limits>
+
+#include "chi_square.h"
+
+namespace {
+
+constexpr Extended Eps = std::numeric_limits<Extended>::epsilon();
+
+struct Log_Tails {
+    Extended lower, upper;
+};
+
+// ln P(a, y) and ln Q(a, y) of the regularized incomplete gamma functions:
+// the power series below y = a + 1, Lentz's continued fraction above it
+// (Numerical Recipes, 3rd ed., 6.2).
+Log_Tails Log_Gamma_Tails(Extended a, Extended y)
+{
+    const Extended log_prefix = a * std::log(y) - y - std::lgamma(a);
+    if (y < a + 1.0L) {
+        Extended term = 1.0L / a;
+        Extended sum = term;
+        for (int n = 1; n < 100000; ++n) {
+            term *= y / (a + n);
+            sum += term;
+            if (term < sum * Eps)
+                break;
+        }
+        const Extended lower = log_prefix + std::log(sum);
+        return {lower, std::log1p(-std::exp(lower))};
+    }
+    constexpr Extended Tiny = std::numeric_limits<Extended>::min() / Eps;
+    Extended b = y + 1.0L - a;
+    Extended c = 1.0L / Tiny;
+    Extended d = 1.0L / b;
+    Extended h = d;
+    for (int i = 1; i < 100000; ++i) {
+        const Extended an = -i * (i - a);
+        b += 2.0L;
+        d = an * d + b;
+        if (std::fabs(d) < Tiny)
+            d = Tiny;
+        c = b + an / c;
+        if (std::fabs(c) < Tiny)
+            c = Tiny;
+        d = 1.0L / d;
+        const Extended delta = d * c;
+        h *= delta;
+        if (std::fabs(delta - 1.0L) < Eps)
+            break;
+    }
+    const Extended upper = log_prefix + std::log(h);
+    return {std::log1p(-std::exp(upper)), upper};
+}
+
+Extended Half_DF() { return static_cast<Extended>(Chi_DF) / 2.0L; }
+
+// ln of the density at x.
+Extended Log_Density(Extended x)
+{
+    const Extended a = Half_DF();
+    return (a - 1.0L) * std::log(x) - x / 2.0L - a * std::log(2.0L) - std::lgamma(a);
+}
+
+}  // namespace
+
+Extended Chi_Log_Lower(Extended x) { return Log_Gamma_Tails(Half_DF(), x / 2.0L).lower; }
+Extended Chi_Log_Upper(Extended x) { return Log_Gamma_Tails(Half_DF(), x / 2.0L).upper; }
+
+Extended Chi_Quantile_Approx(Extended p)
+{
+    // Newton's iteration on ln P(X > x) = ln p (on the lower tail when p is
+    // near 1, where the upper one carries no digits), kept inside a bracket.
+    const bool use_lower = p > 0.5L;
+    const Extended goal = use_lower ? std::log1p(-p) : std::log(p);
+    auto tail = [&](Extended x) { return use_lower ? Chi_Log_Lower(x) : Chi_Log_Upper(x); };
+    // The tail's slope in x, signed so that g(x) = tail(x) - goal rises.
+    const Extended sign = use_lower ? 1.0L : -1.0L;
+    auto g = [&](Extended x) { return sign * (tail(x) - goal); };
+
+    Extended lo = 0.0L;
+    Extended hi = std::max<Extended>(1.0L, Chi_DF);
+    while (g(hi) < 0.0L)
+        hi *= 2.0L;
+    Extended x = hi / 2.0L;
+    for (int i = 0; i < 200; ++i) {
+        const Extended t = tail(x);
+        if (sign * (t - goal) < 0.0L)
+            lo = x;
+        else
+            hi = x;
+        // d ln(tail)/dx = +-density/tail.
+        const Extended slope = std::exp(Log_Density(x) - t);
+        Extended next = x - (t - goal) / (sign * slope);
+        if (!(next > lo && next < hi) || !std::isfinite(next))
+            next = (lo + hi) / 2.0L;
+        if (std::fabs(next - x) <= 4.0L * Eps * x || hi - lo <= 4.0L * Eps * hi)
+            return next;
+        x = next;
+    }
+    return x;
+}
+
+Extended Chi_Start_Guess(Extended target) { return Chi_Quantile_Approx(1.0L - target); }
+
+Extended Chi_Search_Limit() { return std::ceil(Chi_Quantile_Approx(1e-22L)); }

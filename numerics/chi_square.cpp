@@ -1,0 +1,98 @@
+#include "chi_square.h"
+
+#include <cmath>
+
+#include "fp_checks.h"
+#include "integrate.h"
+
+std::int32_t Chi_DF = 0;
+
+namespace {
+
+// The 80-bit values nearest to pi and to 2 pi (the second exactly twice the
+// first); their square roots are taken at each use.
+constexpr Extended Pi = 3.14159265358979323846264338327950288L;
+constexpr Extended Two_Pi = 6.28318530717958647692528676655900577L;
+
+// Integrals from 0 to beyond this are refined on two threads; below it a
+// thread costs more than it saves.
+constexpr Extended Split_Width = 64.0L;
+
+// df/2 is always the extended value of the setting divided by 2.
+Extended Half_DF() { return static_cast<Extended>(Chi_DF) / 2.0L; }
+
+// Gamma(df/2) 2^(df/2), each factor and the product checked for range.
+Extended Normaliser()
+{
+    const Extended G = Gamma_Half(Half_DF());
+    const Extended P = Power_Real(2.0L, Half_DF());
+    return Chk(G * P);
+}
+
+}  // namespace
+
+Extended Power_Real(Extended Base, Extended Exponent)
+{
+    return Chk_Exp(Chk(Exponent * Chk_Ln(Base)));
+}
+
+Extended Chi_Kernel(Extended x)
+{
+    const Extended a = Half_DF() - 1.0L;
+    // The power factor alone must stay within range: the two factors are
+    // computed apart and then multiplied.
+    const Extended power = Power_Real(x, a);
+    const Extended decay = Chk_Exp(-x / 2.0L);
+    return Chk(power * decay);
+}
+
+Extended Gamma_Half(Extended x)
+{
+    // Gamma(x) = (x - 1) Gamma(x - 1) down to an argument in (0.25, 1.25],
+    // where Gamma is 1 (at 1) or sqrt(pi) (at 1/2). The products are formed
+    // from the bottom up, as the recursion would form them, but in a loop:
+    // a recursion as deep as df/2 would exhaust the stack for large df.
+    // Subtracting whole numbers from a value below 2^63 is exact, so the
+    // arguments are those the recursion would see.
+    Extended levels = 0.0L;
+    if (x > 1.25L)
+        levels = std::ceil(x - 1.25L);
+    const Extended bottom = x - levels;
+    Extended g = bottom > 0.75L ? 1.0L : Chk_Sqrt(Pi);
+    for (Extended k = levels - 1.0L; k >= 0.0L; k -= 1.0L) {
+        // The argument at this level is bottom + (levels - k); it multiplies
+        // the value of the level below by itself minus 1.
+        const Extended arg = x - k;
+        g = Chk((arg - 1.0L) * g);
+    }
+    return g;
+}
+
+Extended Norm_Kernel(Extended x)
+{
+    return Chk_Exp(-Chk(x * x) / 2.0L);
+}
+
+Extended Cum_Chi_Dist(Extended x)
+{
+    if (!(x > 0.0L))
+        return 0.0L;
+    if (Chi_DF <= 1) {
+        // One degree of freedom integrates the normal density over
+        // [-sqrt x, sqrt x]: the chi-square density x^(-1/2) is singular at 0.
+        const Extended r = Chk_Sqrt(x);
+        const Extended I = Integrate(Norm_Kernel, -r, r);
+        return Chk_Div(I, Chk_Sqrt(Two_Pi));
+    }
+    const Extended I = x > Split_Width ? Integrate_Split(Chi_Kernel, 0.0L, x)
+                                       : Integrate(Chi_Kernel, 0.0L, x);
+    return Chk_Div(I, Normaliser());
+}
+
+Extended DCum_Chi_Dist(Extended x)
+{
+    if (!(x > 0.0L))
+        throw Calc_Error("Invalid value in DCum_Chi_Dist");
+    const Extended GP = Normaliser();
+    return Chk_Div(Chi_Kernel(x), GP);
+}

@@ -1,0 +1,19 @@
+// The chi-square distribution for a whole number of degrees of freedom:
+// P(X <= x) as the integral of the density from 0 (df = 1: of the normal
+// density over [-sqrt x, sqrt x]) divided by Gamma(df/2) 2^(df/2).
+#pragma once
+
+#include <cstdint>
+
+#include "real.h"
+
+// The degrees of freedom read by every function below; written only by the
+// Calculate command.
+extern std::int32_t Chi_DF;
+
+Extended Power_Real(Extended Base, Extended Exponent);  // exp(Exponent ln Base)
+Extended Chi_Kernel(Extended x);     // x^(df/2 - 1) e^(-x/2), x > 0
+Extended Gamma_Half(Extended x);     // Gamma(x) for x = 1/2, 1, 3/2, ...
+Extended Norm_Kernel(Extended x);    // e^(-x^2/2)
+Extended Cum_Chi_Dist(Extended x);   // P(X <= x)
+Extended DCum_Chi_Dist(Extended x);  // the density at x > 0

@@ -1,0 +1,246 @@
+#include "solver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <utility>
+
+#include "fp_checks.h"
+
+namespace {
+
+constexpr int Newton_Steps = 20;
+// Two iterates (or bracket ends) whose magnitudes sum to less than this
+// count as converged.
+constexpr Extended Absolute_Floor = 1e-14L;
+
+// The computed distribution functions this solver serves are within 1e-15
+// of their exact values (measured against 25-digit references); a value
+// this far below the target cannot be pushed above it by rounding at any
+// smaller argument.
+constexpr Extended Rounding_Margin = 1e-13L;
+
+Bisection_Host Host;
+
+void Show_Message(const std::string& text)
+{
+    if (Host.show_message)
+        Host.show_message(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void Request_Termination()
+{
+    if (Host.request_termination)
+        Host.request_termination();
+}
+
+// F at whole numbers, each evaluated at most once, with its error if it
+// raised one.
+class Probes {
+public:
+    Probes(TRealFunc F, Extended target, long* calls) : F_(F), target_(target), calls_(calls) {}
+
+    struct Probe {
+        Extended value = 0;
+        std::exception_ptr error;
+    };
+
+    const Probe& at(Extended k)
+    {
+        auto it = seen_.find(k);
+        if (it != seen_.end())
+            return it->second;
+        Probe p;
+        if (calls_)
+            ++*calls_;
+        try {
+            p.value = F_(k);
+        } catch (...) {
+            p.error = std::current_exception();
+        }
+        return seen_.emplace(k, std::move(p)).first->second;
+    }
+
+    // The predicate the plain search stops on: F(k) exceeds the target, or
+    // raises.
+    bool past(Extended k)
+    {
+        const Probe& p = at(k);
+        return p.error || p.value > target_;
+    }
+
+    // F(k) is so far below the target that no smaller whole number can be
+    // past it.
+    bool safe(Extended k)
+    {
+        if (k < 2)
+            return true;
+        const Probe& p = at(k);
+        return !p.error && p.value < target_ - Rounding_Margin;
+    }
+
+private:
+    TRealFunc F_;
+    Extended target_;
+    long* calls_;
+    std::map<Extended, Probe> seen_;
+};
+
+Extended Result_At(Probes& probes, Extended k, Extended& F_k)
+{
+    const Probes::Probe& p = probes.at(k);
+    if (p.error)
+        std::rethrow_exception(p.error);
+    F_k = p.value;
+    return k;
+}
+
+}  // namespace
+
+void Set_Bisection_Host(Bisection_Host host) { Host = std::move(host); }
+
+Extended Find_Start(TRealFunc F, Extended Target, const Start_Hint& hint, Extended& F_k,
+                    long* f_calls)
+{
+    Probes probes(F, Target, f_calls);
+    const Extended limit = std::floor(hint.limit);
+
+    if (!hint.guess) {
+        for (Extended k = 2;; k += 1) {
+            if (k > limit)
+                throw Calc_Error(P_Too_Small_Text);
+            if (probes.past(k))
+                return Result_At(probes, k, F_k);
+        }
+    }
+
+    // The answer is the first k >= 2 that is past the target. Probing near
+    // the guess finds a point past it (hi) and the highest point below that
+    // is safe (lo); every whole number between them is then tried in turn,
+    // since where F lies within rounding of the target it need not rise
+    // with k. One whole number beyond the limit stands for "never past".
+    const Extended beyond = limit + 1;
+    Extended k0 = std::ceil(hint.guess(Target));
+    if (!(k0 >= 2))
+        k0 = 2;
+    if (k0 > beyond)
+        k0 = beyond;
+    auto past = [&](Extended k) { return k >= beyond || probes.past(k); };
+
+    Extended lo = 1;
+    Extended hi = k0;
+    for (Extended step = 1; !past(hi); step *= 2) {
+        if (probes.safe(hi))
+            lo = hi;
+        hi = std::min(hi + step, beyond);
+    }
+    // The lowest point above lo known not to be safe.
+    Extended up = hi;
+    for (Extended step = 1; up - step > lo; step *= 2) {
+        const Extended k = up - step;
+        if (probes.safe(k)) {
+            lo = k;
+            break;
+        }
+        up = k;
+        if (past(k))
+            hi = k;
+    }
+    while (up - lo > 1) {
+        const Extended mid = lo + std::floor((up - lo) / 2);
+        if (probes.safe(mid)) {
+            lo = mid;
+        } else {
+            up = mid;
+            if (past(mid))
+                hi = mid;
+        }
+    }
+    for (Extended k = lo + 1; k < hi; k += 1)
+        if (past(k))
+            return Result_At(probes, k, F_k);
+    if (hi >= beyond)
+        throw Calc_Error(P_Too_Small_Text);
+    return Result_At(probes, hi, F_k);
+}
+
+void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
+                    const Start_Hint& hint, Solve_Trace* trace)
+{
+    Solve_Trace local;
+    Solve_Trace& t = trace ? *trace : local;
+    t = Solve_Trace{};
+
+    Extended F_start;
+    const Extended start = Find_Start(F, Target, hint, F_start, &t.f_calls);
+    t.start = start;
+    X = start;
+
+    for (int i = 1; i <= Newton_Steps; ++i) {
+        const Extended Xo = X;
+        // F at the start point is the value the search has just computed.
+        Extended Fx;
+        if (i == 1) {
+            Fx = F_start;
+        } else {
+            Fx = F(Xo);
+            ++t.f_calls;
+        }
+        const Extended slope = dF(Xo);
+        X = Chk(Xo + Chk_Div(Chk(Target - Fx), slope));
+        // A step that leaves the positive half-line is replaced by halving.
+        if (!(X > 0))
+            X = Xo * 0.5L;
+        t.newton_steps = i;
+        const Extended magnitudes = Chk(std::fabs(X) + std::fabs(Xo));
+        if (std::fabs(Chk(X - Xo)) < Chk(Tol * magnitudes) || magnitudes < Absolute_Floor)
+            return;
+    }
+
+    // Newton has not settled: start afresh with bisection. The bracket's
+    // upper end is the whole number the start search found, as an upward
+    // search from 2 would find it again.
+    Extended Lo = 1;
+    do {
+        Lo = Lo * 0.5L;
+        ++t.f_calls;
+    } while (!(F(Lo) < Target));
+    const Extended Hi = start;
+    t.bisected = true;
+    t.lo = Lo;
+    t.hi = Hi;
+    Bisection(F, X, +1, Target, Lo, Hi, Tol, &t.bisection_steps);
+    t.f_calls += t.bisection_steps + 2;
+}
+
+void Bisection(TRealFunc F, Extended& Root, int Dir, Extended Target, Extended Lo, Extended Hi,
+               Extended Tol, int* steps)
+{
+    const Extended at_lo = Chk(F(Lo) - Target);
+    const Extended at_hi = Chk(F(Hi) - Target);
+    if (Chk(at_lo * at_hi) > 0) {
+        // The message first, then the request; the request only posts a
+        // quit, so the calculation carries on and returns its value.
+        Show_Message(Bad_Bracket_Text);
+        Request_Termination();
+    }
+    int n = 0;
+    const Extended dir = Dir;
+    for (;;) {
+        const Extended Mid = Chk(Chk(Lo + Hi) * 0.5L);
+        ++n;
+        if (Chk(dir * Chk(F(Mid) - Target)) > 0)
+            Hi = Mid;
+        else
+            Lo = Mid;
+        if (Chk(Tol * std::fabs(Hi)) > std::fabs(Chk(Hi - Lo)) ||
+            Chk(std::fabs(Hi) + std::fabs(Lo)) < Absolute_Floor)
+            break;
+    }
+    if (steps)
+        *steps = n;
+    Root = Chk(Chk(Lo + Hi) * 0.5L);
+}

@@ -1,0 +1,54 @@
+// Inverting an increasing function: Newton's iteration for F(x) = Target,
+// started at the first whole number k >= 2 with F(k) > Target, with a
+// restart by bisection on a self-found bracket when 20 steps do not settle.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "real.h"
+
+// What the solver needs of the user interface: one message, and a request
+// that the application end. The window installs them; without a host the
+// message goes to standard error and the request is ignored.
+struct Bisection_Host {
+    std::function<void(const std::string&)> show_message;
+    std::function<void()> request_termination;
+};
+void Set_Bisection_Host(Bisection_Host host);
+
+inline constexpr const char* Bad_Bracket_Text = "上限と下限の組み合わせが不適切です。";
+inline constexpr const char* P_Too_Small_Text = "上側確率 p が小さすぎて計算できません";
+
+// How the start point is found. Without a guess every whole number from 2
+// upward is tried; with one, the search starts near guess(Target) and
+// reaches the same point with few evaluations. No whole number beyond
+// limit is tried: the search then fails with P_Too_Small_Text.
+struct Start_Hint {
+    TRealFunc guess = nullptr;
+    Extended limit = std::numeric_limits<Extended>::infinity();
+};
+
+// What a solve did, for tests and the benchmark.
+struct Solve_Trace {
+    Extended start = 0;        // the start point k
+    int newton_steps = 0;      // steps taken (20 when Newton gave up)
+    bool bisected = false;
+    Extended lo = 0, hi = 0;   // the bisection bracket
+    int bisection_steps = 0;
+    long f_calls = 0;          // evaluations of F (the start search included)
+};
+
+// The first whole number k >= 2 with F(k) > Target; F_k receives F(k). An
+// error raised by F at that k (and not before) is raised here.
+Extended Find_Start(TRealFunc F, Extended Target, const Start_Hint& hint, Extended& F_k,
+                    long* f_calls = nullptr);
+
+void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
+                    const Start_Hint& hint = {}, Solve_Trace* trace = nullptr);
+
+// Dir is +1 for an increasing F, -1 for a decreasing one; Lo and Hi should
+// bracket the solution.
+void Bisection(TRealFunc F, Extended& Root, int Dir, Extended Target, Extended Lo, Extended Hi,
+               Extended Tol, int* steps = nullptr);
