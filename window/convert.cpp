@@ -1,0 +1,268 @@
+#include "convert.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Sep_Or_Dot(std::string_view sep) { return sep.empty() ? "." : sep; }
+
+// strtold reads the process locale's radix; this one always reads '.'.
+locale_t C_Locale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return loc;
+}
+
+// Exponents are read up to this cap: it is beyond the length of any text that
+// fits in memory, so a capped exponent still decides between overflow and
+// underflow correctly, and the sums below cannot overflow 64 bits.
+constexpr std::int64_t Exp_Cap = 1'000'000'000'000'000;
+
+// 0.d1d2... x 10^E: a value at or above 0.1 x 10^4934 exceeds the largest
+// extended value (about 1.19e4932); one below 10^-4960 is under half the
+// smallest subnormal (about 3.6e-4951) and rounds to zero.
+constexpr std::int64_t Max_Lead_Exp = 4933;
+constexpr std::int64_t Min_Lead_Exp = -4960;
+
+int Hex_Value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<Extended> Str_To_Real(std::string_view text, std::string_view sep)
+{
+    sep = Sep_Or_Dot(sep);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && text[i] == ' ')
+        ++i;
+
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+
+    const std::size_t int_begin = i;
+    while (i < n && Is_Digit(text[i]))
+        ++i;
+    const std::string_view int_digits = text.substr(int_begin, i - int_begin);
+
+    bool has_sep = false;
+    std::string_view frac_digits;
+    if (text.substr(i).starts_with(sep)) {
+        has_sep = true;
+        i += sep.size();
+        const std::size_t frac_begin = i;
+        while (i < n && Is_Digit(text[i]))
+            ++i;
+        frac_digits = text.substr(frac_begin, i - frac_begin);
+    }
+    if (int_digits.empty() && frac_digits.empty() && !has_sep)
+        return std::nullopt;
+
+    std::int64_t exponent = 0;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool exp_negative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            exp_negative = text[i] == '-';
+            ++i;
+        }
+        while (i < n && Is_Digit(text[i])) {
+            exponent = std::min(exponent * 10 + (text[i] - '0'), Exp_Cap);
+            ++i;
+        }
+        if (exp_negative)
+            exponent = -exponent;
+    }
+
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        return std::nullopt;
+
+    // Significant digits only, as 0.ddd x 10^lead_exp.
+    std::string digits;
+    digits.reserve(int_digits.size() + frac_digits.size());
+    digits.append(int_digits).append(frac_digits);
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return negative ? -0.0L : 0.0L;
+    const std::size_t last = digits.find_last_not_of('0');
+    const std::int64_t lead_exp =
+        static_cast<std::int64_t>(int_digits.size()) - static_cast<std::int64_t>(first) + exponent;
+    if (lead_exp > Max_Lead_Exp)
+        return std::nullopt;
+    if (lead_exp < Min_Lead_Exp)
+        return negative ? -0.0L : 0.0L;
+
+    std::string normal = negative ? "-0." : "0.";
+    normal.append(digits, first, last - first + 1);
+    normal += 'e';
+    normal += std::to_string(lead_exp);
+
+    const locale_t loc = C_Locale();
+    if (loc == locale_t(0))
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const Extended value = strtold_l(normal.c_str(), &end, loc);
+    if (end != normal.c_str() + normal.size())
+        return std::nullopt;
+    // Underflow also sets ERANGE but yields zero or a subnormal, which is kept.
+    if (std::isinf(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> Str_To_Int(std::string_view text)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i == n)
+        return std::nullopt;
+
+    bool hex = false;
+    if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') {
+        hex = true;
+        i += 1;
+    } else if (text[i] == '0' && i + 1 < n && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+
+    if (hex) {
+        if (i == n)
+            return std::nullopt;
+        std::uint32_t pattern = 0;
+        int significant = 0;
+        for (; i < n; ++i) {
+            const int d = Hex_Value(text[i]);
+            if (d < 0)
+                return std::nullopt;
+            if (significant == 0 && d == 0)
+                continue;
+            if (++significant > 8)
+                return std::nullopt;
+            pattern = (pattern << 4) | static_cast<std::uint32_t>(d);
+        }
+        return static_cast<std::int32_t>(pattern);
+    }
+
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == n)
+        return std::nullopt;
+    // Held below a cap just past the 32-bit range, so long texts cannot wrap.
+    constexpr std::int64_t cap = std::int64_t{1} << 32;
+    std::int64_t magnitude = 0;
+    for (; i < n; ++i) {
+        if (!Is_Digit(text[i]))
+            return std::nullopt;
+        magnitude = std::min(magnitude * 10 + (text[i] - '0'), cap);
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::string Format_General(Extended x, std::string_view sep)
+{
+    sep = Sep_Or_Dot(sep);
+    if (std::isnan(x))
+        return "NAN";
+    if (std::isinf(x))
+        return x > 0 ? "INF" : "-INF";
+    if (x == 0)
+        return "0";
+
+    std::string out;
+    if (x < 0) {
+        out += '-';
+        x = -x;
+    }
+
+    // The 18-digit decimal, rounded to nearest by glibc. Only the digits and
+    // the exponent are taken from it, so the locale's radix cannot intrude.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", x);
+    const std::string_view printed(buf);
+    const std::size_t e_pos = printed.rfind('e');
+    std::array<int, 18> d{};
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < e_pos && count < d.size(); ++k)
+        if (Is_Digit(printed[k]))
+            d[count++] = printed[k] - '0';
+    const int exp10 = std::atoi(buf + e_pos + 1);
+
+    // x = 0.d1d2...dn x 10^E.
+    int E = exp10 + 1;
+    int n = 9;
+    if (d[9] >= 5) {
+        int k = 8;
+        while (k >= 0 && d[k] == 9)
+            d[k--] = 0;
+        if (k >= 0) {
+            ++d[k];
+        } else {
+            d[0] = 1;
+            n = 1;
+            ++E;
+        }
+    }
+    while (n > 1 && d[n - 1] == 0)
+        --n;
+
+    if (E >= -3 && E <= 9) {
+        if (E > 0) {
+            for (int k = 0; k < E; ++k)
+                out += static_cast<char>('0' + (k < n ? d[k] : 0));
+            if (n > E) {
+                out += sep;
+                for (int k = E; k < n; ++k)
+                    out += static_cast<char>('0' + d[k]);
+            }
+        } else {
+            out += '0';
+            out += sep;
+            out.append(static_cast<std::size_t>(-E), '0');
+            for (int k = 0; k < n; ++k)
+                out += static_cast<char>('0' + d[k]);
+        }
+    } else {
+        out += static_cast<char>('0' + d[0]);
+        if (n > 1) {
+            out += sep;
+            for (int k = 1; k < n; ++k)
+                out += static_cast<char>('0' + d[k]);
+        }
+        out += 'E';
+        out += std::to_string(E - 1);
+    }
+    return out;
+}
