@@ -103,6 +103,19 @@ Extended Chi_Quantile_Approx(Extended p)
     return x;
 }
 
-Extended Chi_Start_Guess(Extended target) { return Chi_Quantile_Approx(1.0L - target); }
+Extended Chi_Start_Guess(Extended target)
+{
+    // Where the power factor x^(df/2 - 1) leaves the extended range, the
+    // distribution function raises instead; the search stops there if it
+    // comes first.
+    const Extended x = Chi_Quantile_Approx(1.0L - target);
+    const Extended a = Half_DF() - 1.0L;
+    if (a > 0) {
+        const Extended out_of_range = std::exp(std::log(std::numeric_limits<Extended>::max()) / a);
+        if (out_of_range < x)
+            return out_of_range;
+    }
+    return x;
+}
 
 Extended Chi_Search_Limit() { return std::ceil(Chi_Quantile_Approx(1e-22L)); }

@@ -1,15 +1,175 @@
 #include "critical_value.h"
 
+#include <cmath>
+#include <limits>
+
 #include "chi_reference.h"
 #include "chi_square.h"
+#include "fp_checks.h"
+#include "integrate.h"
+
+namespace {
+
+// The distribution function is an integral from 0 and its computed values
+// fall short of or exceed the exact ones by up to about 2e-16 (the weights
+// sum to 2 - 1e-18, and the normalising factors carry the rounding of a few
+// thousand products). Solving F(x) = 1 - p, that is an error of 2e-16 in
+// p, harmless while p is large. Checked against 25-digit quantiles for df
+// from 1 to 2800, the values shown are right to 9 digits for every p from
+// 1e-8 up, and off by one in the 9th digit at 2e-9 (df 2700) and 1e-9 (df
+// 500 and 2000); also, below about 2e-9 Newton's iteration no longer
+// settles for large df and the bisection fallback takes seconds. So from
+// Upper_Tail_Below down the upper tail is solved directly, where the
+// weights' shortfall costs a relative 1e-18 of p instead of an absolute
+// one.
+
+// Answers below this are found on relative tests alone.
+constexpr Extended Tiny_Answer = 1e-14L;
+
+// ln(largest extended value): exp of more overflows.
+const Extended Log_Max = std::log(std::numeric_limits<Extended>::max());
+
+// The lower limit of the tail integral; the kernels are scaled to 1 there,
+// so that the integrator's absolute test (1e-14) does not accept pieces of
+// a tail that is itself far below 1e-14.
+Extended Tail_Origin = 0;
+
+Extended Half_DF() { return static_cast<Extended>(Chi_DF) / 2.0L; }
+
+// f(t)/f(x0) for the chi-square density with df >= 2, x0 = Tail_Origin.
+Extended Scaled_Chi_Kernel(Extended t)
+{
+    const Extended a = Half_DF() - 1.0L;
+    return Chk_Exp(a * std::log(t / Tail_Origin) - (t - Tail_Origin) / 2.0L);
+}
+
+// phi(z)/phi(z0) for the normal density, z0 = Tail_Origin.
+Extended Scaled_Norm_Kernel(Extended z)
+{
+    return Chk_Exp(-((z - Tail_Origin) * (z + Tail_Origin)) / 2.0L);
+}
+
+// The tail's mass beyond the integration window, relative to the whole:
+// e^-50. The density is log-concave, so past x it decays at least as fast
+// as e^(-s (t - x)) with s the decay rate at x.
+constexpr Extended Window_Decays = 50.0L;
+
+Extended Integrate_Window(TRealFunc F, Extended A, Extended W)
+{
+    return W > 64 ? Integrate_Split(F, A, A + W) : Integrate(F, A, A + W);
+}
+
+// True when P(X <= x) = target has its solution below Tiny_Answer.
+bool Answer_Is_Tiny(Extended target) { return Cum_Chi_Dist(Tiny_Answer) > target; }
+
+Extended Solve_Upper_Tail(Extended p, Solve_Trace& t);
+
+}  // namespace
+
+Extended Chi_Density(Extended x)
+{
+    if (Chi_DF <= 1)
+        return Chk_Exp(-x / 2.0L - 0.5L * std::log(2.0L * 3.14159265358979323846264338327950288L * x));
+    const Extended a = Half_DF();
+    return Chk_Exp((a - 1.0L) * std::log(x) - x / 2.0L - a * std::log(2.0L) - std::lgamma(a));
+}
+
+Extended Upper_Chi_Tail(Extended x)
+{
+    if (Chi_DF <= 1) {
+        // P(X > x) = 2 P(Z > sqrt x) = f(x) * 2 sqrt x * integral of phi(z)/phi(z0).
+        const Extended z0 = std::sqrt(x);
+        Tail_Origin = z0;
+        const Extended I = Integrate_Window(Scaled_Norm_Kernel, z0, Window_Decays / z0);
+        return Chi_Density(x) * 2.0L * z0 * I;
+    }
+    const Extended decay = 0.5L - (Half_DF() - 1.0L) / x;
+    Tail_Origin = x;
+    const Extended I = Integrate_Window(Scaled_Chi_Kernel, x, Window_Decays / decay);
+    return Chi_Density(x) * I;
+}
 
 Extended Chi_Critical_Value(Extended p, Solve_Trace* trace)
 {
+    Solve_Trace local;
+    Solve_Trace& t = trace ? *trace : local;
+    if (p < Upper_Tail_Below)
+        return Solve_Upper_Tail(p, t);
+
     const Extended target = 1.0L - p;
-    Start_Hint hint;
-    hint.guess = Chi_Start_Guess;
-    hint.limit = Chi_Search_Limit();
+    Solve_Options options;
+    options.guess = Chi_Start_Guess;
+    options.limit = Chi_Search_Limit();
+    // Bracket ends and iterates of a solution below 1e-14 are positive and
+    // their sum falls under the absolute floor long before they agree; the
+    // relative tests alone then give the digits. (1 - p is exact, but the
+    // typed p itself rounds by up to 2^-65, so beyond p = 1 - 1e-9 fewer
+    // than 9 digits of 1 - p survive the input.)
+    if (Answer_Is_Tiny(target))
+        options.absolute_floor = 0;
     Extended x;
-    Newton_Raphson(x, Cum_Chi_Dist, DCum_Chi_Dist, target, Solver_Tolerance, hint, trace);
+    Newton_Raphson(x, Cum_Chi_Dist, DCum_Chi_Dist, target, Solver_Tolerance, options, &t);
     return x;
 }
+
+namespace {
+
+Extended Solve_Upper_Tail(Extended p, Solve_Trace& t)
+{
+    t = Solve_Trace{};
+    // The errors of the calculation on the distribution function stay as
+    // they were: its first evaluation, at 2, fails for every df whose
+    // normalising factor is out of range, and its start search fails where
+    // the power factor overflows before the target is passed. The search is
+    // only made where that can happen below its limit.
+    Cum_Chi_Dist(2.0L);
+    const Extended limit = Chi_Search_Limit();
+    const Extended a = Half_DF() - 1.0L;
+    if (a > 0 && a * std::log(limit + 1.0L) > Log_Max - 1.0L) {
+        Extended F_k;
+        try {
+            Find_Start(Cum_Chi_Dist, 1.0L - p, {Chi_Start_Guess, limit}, F_k, &t.f_calls);
+        } catch (const Calc_Error& e) {
+            if (std::string(e.what()) != P_Too_Small_Text)
+                throw;
+        }
+    }
+
+    // Newton's iteration on P(X > x) = p from the series value of the
+    // quantile; the density is the derivative, with the sign turned.
+    Extended x = Chi_Quantile_Approx(p);
+    t.start = x;
+    for (int i = 1; i <= 20; ++i) {
+        const Extended Q = Upper_Chi_Tail(x);
+        const Extended f = Chi_Density(x);
+        t.f_calls += 1;
+        const Extended next = Chk(x + Chk_Div(Chk(Q - p), f));
+        t.newton_steps = i;
+        const Extended step = std::fabs(next - x);
+        x = next;
+        if (step < Solver_Tolerance * x)
+            return x;
+    }
+    // Not settled: bisection on a bracket around the last iterate.
+    Extended lo = x, hi = x;
+    do
+        lo *= 0.99L;
+    while (!(Upper_Chi_Tail(lo) > p));
+    do
+        hi *= 1.01L;
+    while (!(Upper_Chi_Tail(hi) < p));
+    t.bisected = true;
+    t.lo = lo;
+    t.hi = hi;
+    while (hi - lo > Solver_Tolerance * hi) {
+        const Extended mid = (lo + hi) / 2.0L;
+        ++t.bisection_steps;
+        if (Upper_Chi_Tail(mid) > p)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return (lo + hi) / 2.0L;
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The chi-square critical value: the x with P(X > x) = p for Chi_DF degrees
-// of freedom, by Newton's iteration on the distribution function.
+// of freedom. Newton's iteration on the distribution function, and for very
+// small p on the upper tail itself, each the integral of the density.
 #pragma once
 
 #include "real.h"
@@ -7,5 +8,14 @@
 
 inline constexpr Extended Solver_Tolerance = 1e-12L;
 
+// Below this p the value comes from the upper tail (see the source).
+inline constexpr Extended Upper_Tail_Below = 1e-8L;
+
 // Requires 0 < p, 1 - p < 1 and Chi_DF >= 1. Raises Calc_Error.
 Extended Chi_Critical_Value(Extended p, Solve_Trace* trace = nullptr);
+
+// P(X > x), integrated over [x, x + W] past which the density is
+// negligible; and the density, both without the range limits of the
+// distribution function's separate factors. For x above the mode.
+Extended Upper_Chi_Tail(Extended x);
+Extended Chi_Density(Extended x);

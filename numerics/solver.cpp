@@ -11,9 +11,6 @@
 namespace {
 
 constexpr int Newton_Steps = 20;
-// Two iterates (or bracket ends) whose magnitudes sum to less than this
-// count as converged.
-constexpr Extended Absolute_Floor = 1e-14L;
 
 // The computed distribution functions this solver serves are within 1e-15
 // of their exact values (measured against 25-digit references); a value
@@ -102,13 +99,13 @@ Extended Result_At(Probes& probes, Extended k, Extended& F_k)
 
 void Set_Bisection_Host(Bisection_Host host) { Host = std::move(host); }
 
-Extended Find_Start(TRealFunc F, Extended Target, const Start_Hint& hint, Extended& F_k,
+Extended Find_Start(TRealFunc F, Extended Target, const Solve_Options& options, Extended& F_k,
                     long* f_calls)
 {
     Probes probes(F, Target, f_calls);
-    const Extended limit = std::floor(hint.limit);
+    const Extended limit = std::floor(options.limit);
 
-    if (!hint.guess) {
+    if (!options.guess) {
         for (Extended k = 2;; k += 1) {
             if (k > limit)
                 throw Calc_Error(P_Too_Small_Text);
@@ -123,7 +120,7 @@ Extended Find_Start(TRealFunc F, Extended Target, const Start_Hint& hint, Extend
     // since where F lies within rounding of the target it need not rise
     // with k. One whole number beyond the limit stands for "never past".
     const Extended beyond = limit + 1;
-    Extended k0 = std::ceil(hint.guess(Target));
+    Extended k0 = std::ceil(options.guess(Target));
     if (!(k0 >= 2))
         k0 = 2;
     if (k0 > beyond)
@@ -168,14 +165,14 @@ Extended Find_Start(TRealFunc F, Extended Target, const Start_Hint& hint, Extend
 }
 
 void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
-                    const Start_Hint& hint, Solve_Trace* trace)
+                    const Solve_Options& options, Solve_Trace* trace)
 {
     Solve_Trace local;
     Solve_Trace& t = trace ? *trace : local;
     t = Solve_Trace{};
 
     Extended F_start;
-    const Extended start = Find_Start(F, Target, hint, F_start, &t.f_calls);
+    const Extended start = Find_Start(F, Target, options, F_start, &t.f_calls);
     t.start = start;
     X = start;
 
@@ -196,7 +193,7 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
             X = Xo * 0.5L;
         t.newton_steps = i;
         const Extended magnitudes = Chk(std::fabs(X) + std::fabs(Xo));
-        if (std::fabs(Chk(X - Xo)) < Chk(Tol * magnitudes) || magnitudes < Absolute_Floor)
+        if (std::fabs(Chk(X - Xo)) < Chk(Tol * magnitudes) || magnitudes < options.absolute_floor)
             return;
     }
 
@@ -212,12 +209,12 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
     t.bisected = true;
     t.lo = Lo;
     t.hi = Hi;
-    Bisection(F, X, +1, Target, Lo, Hi, Tol, &t.bisection_steps);
+    Bisection(F, X, +1, Target, Lo, Hi, Tol, options.absolute_floor, &t.bisection_steps);
     t.f_calls += t.bisection_steps + 2;
 }
 
 void Bisection(TRealFunc F, Extended& Root, int Dir, Extended Target, Extended Lo, Extended Hi,
-               Extended Tol, int* steps)
+               Extended Tol, Extended Floor, int* steps)
 {
     const Extended at_lo = Chk(F(Lo) - Target);
     const Extended at_hi = Chk(F(Hi) - Target);
@@ -237,7 +234,7 @@ void Bisection(TRealFunc F, Extended& Root, int Dir, Extended Target, Extended L
         else
             Lo = Mid;
         if (Chk(Tol * std::fabs(Hi)) > std::fabs(Chk(Hi - Lo)) ||
-            Chk(std::fabs(Hi) + std::fabs(Lo)) < Absolute_Floor)
+            Chk(std::fabs(Hi) + std::fabs(Lo)) < Floor)
             break;
     }
     if (steps)

@@ -21,13 +21,19 @@ void Set_Bisection_Host(Bisection_Host host);
 inline constexpr const char* Bad_Bracket_Text = "上限と下限の組み合わせが不適切です。";
 inline constexpr const char* P_Too_Small_Text = "上側確率 p が小さすぎて計算できません";
 
-// How the start point is found. Without a guess every whole number from 2
-// upward is tried; with one, the search starts near guess(Target) and
-// reaches the same point with few evaluations. No whole number beyond
-// limit is tried: the search then fails with P_Too_Small_Text.
-struct Start_Hint {
+inline constexpr Extended Absolute_Floor = 1e-14L;
+
+// How the start point is found, and when iterates are close enough.
+// Without a guess every whole number from 2 upward is tried; with one, the
+// search starts near guess(Target) and reaches the same point with few
+// evaluations. No whole number beyond limit is tried: the search then fails
+// with P_Too_Small_Text. Two iterates, or bracket ends, whose magnitudes sum
+// to less than absolute_floor count as converged; 0 leaves the relative
+// tests alone.
+struct Solve_Options {
     TRealFunc guess = nullptr;
     Extended limit = std::numeric_limits<Extended>::infinity();
+    Extended absolute_floor = Absolute_Floor;
 };
 
 // What a solve did, for tests and the benchmark.
@@ -42,13 +48,13 @@ struct Solve_Trace {
 
 // The first whole number k >= 2 with F(k) > Target; F_k receives F(k). An
 // error raised by F at that k (and not before) is raised here.
-Extended Find_Start(TRealFunc F, Extended Target, const Start_Hint& hint, Extended& F_k,
+Extended Find_Start(TRealFunc F, Extended Target, const Solve_Options& options, Extended& F_k,
                     long* f_calls = nullptr);
 
 void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
-                    const Start_Hint& hint = {}, Solve_Trace* trace = nullptr);
+                    const Solve_Options& options = {}, Solve_Trace* trace = nullptr);
 
 // Dir is +1 for an increasing F, -1 for a decreasing one; Lo and Hi should
 // bracket the solution.
 void Bisection(TRealFunc F, Extended& Root, int Dir, Extended Target, Extended Lo, Extended Hi,
-               Extended Tol, int* steps = nullptr);
+               Extended Tol, Extended Floor = Absolute_Floor, int* steps = nullptr);

@@ -260,6 +260,9 @@ GRID_DF = [1, 2, 3, 4, 5, 7, 10, 20, 30, 50, 100, 200, 500, 1000, 2000, 2800]
 SMALL_P = ["1e-10", "1e-12", "1e-15", "1e-18", "1e-19", "3e-20"]
 SMALL_DF = [1, 2, 10, 100, 1000, 2000]
 NEAR_ONE_P = ["0.9999999", "0.99999999", "0.999999999"]
+# Around the p below which the solver switches to the upper tail.
+THRESHOLD_P = ["1e-5", "1e-7", "3e-8", "2e-8", "1.5e-8", "1e-8", "5e-9", "2e-9"]
+THRESHOLD_DF = [1, 2, 3, 10, 100, 300, 500, 1000, 1500, 2000, 2500, 2700, 2800]
 
 CDF_DF = [1, 2, 3, 5, 10, 30, 100, 300, 1000, 2000, 2842]
 CDF_P = ["0.5", "0.05", "1e-3", "1e-6", "1e-9", "1e-12", "1e-15"]
@@ -280,6 +283,7 @@ def quantile_cases():
     cases += [(p, df) for p in SMALL_P for df in SMALL_DF]
     cases += [("1.09756e-12", 10), ("1e-10", 500), ("2.8e-20", 1), ("2.8e-20", 2)]
     cases += [(p, df) for p in NEAR_ONE_P for df in (1, 2, 3)]
+    cases += [(p, df) for p in THRESHOLD_P for df in THRESHOLD_DF]
     seen, out = set(), []
     for c in cases:
         if c not in seen:

@@ -1,0 +1,116 @@
+// Adaptive Gauss-Legendre integration: results fixed to the bit by the
+// stored tables and the order of operations, and the number of integrand
+// calls, which shows how the interval was split.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "chi_square.h"
+#include "fp_checks.h"
+#include "integrate.h"
+
+namespace {
+
+long Calls = 0;
+Extended One(Extended) { ++Calls; return 1.0L; }
+Extended Root(Extended t) { ++Calls; return std::sqrt(t); }
+
+struct Case {
+    const char* name;
+    TRealFunc F;
+    Extended A, B;
+    long calls;
+    Extended expected;  // compared with == unless tolerance > 0
+    Extended tolerance;
+};
+
+// The weights sum to 2 - 1e-18, so a constant integrand comes out a few
+// units in the last place short; a different order of the sums would move
+// these results, which no tolerance would notice.
+const Case Cases[] = {
+    {"one_over_0_3", One, 0.0L, 3.0L, 7 * 18, 3.0L - 7 * 0x1p-62L, 0},
+    {"one_over_0_half", One, 0.0L, 0.5L, 3 * 18, 0.5L - 9 * 0x1p-65L, 0},
+    {"empty_interval", One, 1.0L, 1.0L, 18, 0.0L, 0},
+    // The leftmost piece of sqrt t never meets the relative test and is
+    // halved 32 times before it is negligible.
+    {"sqrt_over_0_1", Root, 0.0L, 1.0L, 1170, 2.0L / 3.0L, 1e-18L},
+};
+
+class Integrate_Cases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Integrate_Cases, ResultAndCallCount)
+{
+    const Case& c = GetParam();
+    Calls = 0;
+    const Extended r = Integrate(c.F, c.A, c.B);
+    EXPECT_EQ(Calls, c.calls);
+    if (c.tolerance > 0)
+        EXPECT_NEAR(static_cast<double>(r - c.expected), 0.0, static_cast<double>(c.tolerance));
+    else
+        EXPECT_TRUE(r == c.expected) << std::hexfloat << r << " vs " << c.expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gauss, Integrate_Cases, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+Extended Raises_Past_2(Extended t)
+{
+    ++Calls;
+    if (t > 2)
+        Raise_Zero_Divide();
+    return t;
+}
+
+TEST(Integrate, ErrorOfTheIntegrandAbandonsTheIntegration)
+{
+    Calls = 0;
+    try {
+        Integrate(Raises_Past_2, 0.0L, 4.0L);
+        FAIL() << "no error";
+    } catch (const Calc_Error& e) {
+        EXPECT_STREQ(e.what(), "Floating point division by zero");
+    }
+    // The left half [0, 2] is refined first; the first node beyond 2 ends it.
+    EXPECT_LT(Calls, 200);
+}
+
+// The two-thread integral must agree with the sequential one to the bit.
+TEST(Integrate_Split, SameBitsAsSequential)
+{
+    for (int df : {2, 3, 10, 101, 1000, 2842}) {
+        for (Extended x : {0.5L, 70.0L, 300.5L, 2967.0L}) {
+            SCOPED_TRACE(testing::Message() << "df " << df << " x " << static_cast<double>(x));
+            Chi_DF = df;
+            const Extended a = Integrate(Chi_Kernel, 0.0L, x);
+            const Extended b = Integrate_Split(Chi_Kernel, 0.0L, x);
+            EXPECT_TRUE(a == b) << std::hexfloat << a << " vs " << b;
+        }
+    }
+}
+
+// Raises in both halves, but only at nodes of the second level, so the
+// errors come from the two threads.
+Extended Raises_Near_Ends(Extended t)
+{
+    if (t < 0.02L)
+        Raise_Invalid_Op();
+    if (t > 3.98L)
+        Raise_Overflow();
+    return 1.0L;
+}
+
+TEST(Integrate_Split, LeftErrorWinsAsInSequentialOrder)
+{
+    using Integrator = Extended (*)(TRealFunc, Extended, Extended);
+    for (Integrator integrate : {&Integrate, &Integrate_Split}) {
+        try {
+            integrate(Raises_Near_Ends, 0.0L, 4.0L);
+            ADD_FAILURE() << "no error";
+        } catch (const Calc_Error& e) {
+            EXPECT_STREQ(e.what(), "Invalid floating point operation");
+        }
+    }
+}
+
+}  // namespace
