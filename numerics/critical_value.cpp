@@ -120,18 +120,47 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t)
     // The errors of the calculation on the distribution function stay as
     // they were: its first evaluation, at 2, fails for every df whose
     // normalising factor is out of range, and its start search fails where
-    // the power factor overflows before the target is passed. The search is
-    // only made where that can happen below its limit.
+    // the power factor overflows before the target is passed. That can only
+    // happen where the power factor leaves the range below the search's
+    // limit; and it does not happen when F is past the target, without an
+    // error, at some whole number (every smaller one is then free of the
+    // overflow too, and the search stops at one of them). Only when neither
+    // settles it is the search itself made.
     Cum_Chi_Dist(2.0L);
     const Extended limit = Chi_Search_Limit();
     const Extended a = Half_DF() - 1.0L;
+    const Extended target = 1.0L - p;
     if (a > 0 && a * std::log(limit + 1.0L) > Log_Max - 1.0L) {
-        Extended F_k;
-        try {
-            Find_Start(Cum_Chi_Dist, 1.0L - p, {Chi_Start_Guess, limit}, F_k, &t.f_calls);
-        } catch (const Calc_Error& e) {
-            if (std::string(e.what()) != P_Too_Small_Text)
-                throw;
+        auto passed_at = [&](Extended k) {
+            ++t.f_calls;
+            return Cum_Chi_Dist(k) > target;
+        };
+        bool passed = false;
+        // Near the quantile, and at the highest whole number below the
+        // overflow, where F is largest.
+        const Extended k = std::ceil(Chi_Quantile_Approx(p));
+        if (k >= 2 && k <= limit) {
+            try {
+                passed = passed_at(k);
+            } catch (const Calc_Error&) {
+            }
+        }
+        for (Extended top = std::min(limit, std::ceil(std::exp(Log_Max / a)) + 1);
+             !passed && top >= 2; top -= 1) {
+            try {
+                passed = passed_at(top);
+                break;
+            } catch (const Calc_Error&) {
+            }
+        }
+        if (!passed) {
+            Extended F_k;
+            try {
+                Find_Start(Cum_Chi_Dist, target, {Chi_Start_Guess, limit}, F_k, &t.f_calls);
+            } catch (const Calc_Error& e) {
+                if (std::string(e.what()) != P_Too_Small_Text)
+                    throw;
+            }
         }
     }
 

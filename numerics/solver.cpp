@@ -12,12 +12,6 @@ namespace {
 
 constexpr int Newton_Steps = 20;
 
-// The computed distribution functions this solver serves are within 1e-15
-// of their exact values (measured against 25-digit references); a value
-// this far below the target cannot be pushed above it by rounding at any
-// smaller argument.
-constexpr Extended Rounding_Margin = 1e-13L;
-
 Bisection_Host Host;
 
 void Show_Message(const std::string& text)

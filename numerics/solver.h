@@ -23,6 +23,16 @@ inline constexpr const char* P_Too_Small_Text = "上側確率 p が小さすぎ�
 
 inline constexpr Extended Absolute_Floor = 1e-14L;
 
+// The guided start search takes a value this far below the target as proof
+// that no smaller whole number is past it. That needs the computed F to
+// rise by less than this between any two points where the exact one does
+// not: the chi-square distribution function as computed here carries a
+// bias of up to 2e-16 that changes slowly with x (largest for large df),
+// and the rise of its error between whole numbers was measured at under
+// 2e-17 against 25-digit values, so the margin covers twice the whole error
+// and twenty times its rise.
+inline constexpr Extended Rounding_Margin = 4e-16L;
+
 // How the start point is found, and when iterates are close enough.
 // Without a guess every whole number from 2 upward is tried; with one, the
 // search starts near guess(Target) and reaches the same point with few

@@ -50,10 +50,10 @@ inline std::vector<Quantile_Row> Load_Quantiles(const std::string& name = "quant
     return out;
 }
 
-inline std::vector<Cdf_Row> Load_Cdf()
+inline std::vector<Cdf_Row> Load_Cdf(const std::string& name = "cdf.tsv")
 {
     std::vector<Cdf_Row> out;
-    for (const auto& f : Read_Tsv("cdf.tsv"))
+    for (const auto& f : Read_Tsv(name))
         out.push_back({std::stoi(f.at(0)), f.at(1), std::strtold(f.at(2).c_str(), nullptr),
                        std::strtold(f.at(3).c_str(), nullptr)});
     return out;

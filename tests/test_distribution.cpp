@@ -1,6 +1,8 @@
 // The chi-square distribution function and density: closed forms where
 // they exist, the mpmath table elsewhere, and the errors.
 #include <cmath>
+#include <map>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "chi_square.h"
 #include "fp_checks.h"
 #include "reference_table.h"
+#include "solver.h"
 
 namespace {
 
@@ -99,6 +102,31 @@ TEST(Cum_Chi_Dist, WithinOneEMinus15OfReference)
         EXPECT_LT(static_cast<double>(err), 1e-15);
     }
     RecordProperty("worst_error", std::to_string(static_cast<double>(worst)));
+}
+
+// The guided start search treats F(k) < target - Rounding_Margin as proof
+// that no smaller whole number is past the target. That holds while the
+// error of the computed F rises by less than the margin from any point to
+// a later one; checked at consecutive whole numbers far in the tail.
+TEST(Cum_Chi_Dist, ErrorRisesFarLessThanTheSearchMargin)
+{
+    std::map<int, std::vector<Extended>> errors;
+    for (const Cdf_Row& row : Load_Cdf("tail_windows.tsv")) {
+        Chi_DF = row.df;
+        errors[row.df].push_back(Cum_Chi_Dist(std::strtold(row.x_text.c_str(), nullptr)) - row.F);
+    }
+    ASSERT_EQ(errors.size(), 5u);
+    for (const auto& [df, e] : errors) {
+        SCOPED_TRACE(df);
+        Extended rise = 0, largest = 0;
+        for (std::size_t j = 0; j < e.size(); ++j) {
+            largest = std::max(largest, std::fabs(e[j]));
+            for (std::size_t i = 0; i < j; ++i)
+                rise = std::max(rise, e[i] - e[j]);
+        }
+        EXPECT_LT(static_cast<double>(rise), static_cast<double>(Rounding_Margin / 10));
+        EXPECT_LT(static_cast<double>(largest), static_cast<double>(Rounding_Margin / 2));
+    }
 }
 
 TEST(Chi_Errors, MessagesAreTheUsersTexts)

@@ -264,6 +264,8 @@ NEAR_ONE_P = ["0.9999999", "0.99999999", "0.999999999"]
 THRESHOLD_P = ["1e-5", "1e-7", "3e-8", "2e-8", "1.5e-8", "1e-8", "5e-9", "2e-9"]
 THRESHOLD_DF = [1, 2, 3, 10, 100, 300, 500, 1000, 1500, 2000, 2500, 2700, 2800]
 
+TAIL_WINDOWS = [(1, 40, 70), (3, 50, 80), (100, 220, 260), (2000, 2480, 2540),
+                (2791, 3400, 3441)]
 CDF_DF = [1, 2, 3, 5, 10, 30, 100, 300, 1000, 2000, 2842]
 CDF_P = ["0.5", "0.05", "1e-3", "1e-6", "1e-9", "1e-12", "1e-15"]
 
@@ -375,6 +377,16 @@ def main():
         worst_sens = max(worst_sens, d / F2 * mpf(2) ** -64, d / Q2 * mpf(2) ** -64)
         c_rows.append((str(df), x_text, sci(F2), sci(Q2)))
 
+    # F at consecutive whole numbers in the far tail, where the start search
+    # relies on the computed F rising (apart from the exact one) by less than
+    # its rounding margin.
+    w_rows = []
+    mp.dps = DPS_CHECK
+    for df, first, last in TAIL_WINDOWS:
+        for j in range(first, last + 1):
+            xv = mpf(j)
+            w_rows.append((str(df), str(j), sci(lower(df, xv)), sci(upper(df, xv))))
+
     def write(name, header, rows):
         with open(os.path.join(HERE, name), "w") as f:
             f.write("#" + "\t".join(header) + "\n")
@@ -384,6 +396,7 @@ def main():
     write("quantiles.tsv", ["p_text", "df", "text", "alt", "value25"], q_rows)
     write("quantiles_lower.tsv", ["p_text", "df", "text", "alt", "value25", "p_eff25"], l_rows)
     write("cdf.tsv", ["df", "x", "F25", "Q25"], c_rows)
+    write("tail_windows.tsv", ["df", "x", "F25", "Q25"], w_rows)
 
     print("quantiles.tsv: %d rows, quantiles_lower.tsv: %d rows, cdf.tsv: %d rows"
           % (len(q_rows), len(l_rows), len(c_rows)))
