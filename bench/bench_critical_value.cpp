@@ -58,7 +58,7 @@ public:
     {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                seconds_[r.benchmark_name()] = r.GetAdjustedRealTime();
+                seconds_[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
