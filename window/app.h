@@ -9,7 +9,7 @@
 
 class QString;
 
-// "C:/x/CHISQUARE.EXE" -> "Chisquare": the file name without its folder, cut
+// "/opt/tools/CHISQUARE.bin" -> "Chisquare": the file name without its folder, cut
 // at the first ".", every character after the first in lower case.
 QString App_Title(const QString& program_path);
 
