@@ -30,6 +30,8 @@ inline bool Within_Nine_Digits(Extended x, Extended y)
     return std::fabs(y - x) <= unit9 * (0.5L + 0.5e-9L) + step;
 }
 
-// 9 digits of the largest extended value round up past it, so from here on
-// the text names a number beyond the range.
-inline constexpr Extended Nine_Digit_Top = 1.189731495e4932L;
+// 9 digits of the largest extended value round up past it: from about
+// 1.189731494999999995e4932 on (where the 18-digit decimal reaches
+// ...149500000000) the text names a number beyond the range. Values below
+// this bound read back.
+inline constexpr Extended Nine_Digit_Top = 1.18973149499999999e4932L;
