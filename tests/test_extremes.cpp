@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Extreme {
     std::string text, alt;
     long double value = 0;
 };
+
+// What a case is called in test lists: the two texts as typed.
+void PrintTo(const Extreme& c, std::ostream* os) { *os << "p \"" << c.p_text << "\", df \"" << c.df_text << "\""; }
 
 std::vector<Extreme> Load_Extremes()
 {
