@@ -97,8 +97,10 @@ class Processes:
 
 def start_xvfb(procs):
     read_fd, write_fd = os.pipe()
+    # -noreset: without it the server resets when its last client leaves
+    # (the bus launcher connects briefly), refusing connections meanwhile.
     procs.start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp"], pass_fds=(write_fd,),
+                 "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     data = b""
@@ -253,69 +255,68 @@ def use(a11y_app, app, display_name, Atspi):
     """Types the inputs, calculates, reads the result and closes the window."""
     from Xlib import X, display as xdisplay
     from Xlib.protocol import event
-    if True:
 
-        def named(role, name):
-            return lambda n: n.get_role() == role and n.get_name() == name
+    def named(role, name):
+        return lambda n: n.get_role() == role and n.get_name() == name
 
-        # The top-level widget is a child of the application named by its
-        # caption (Qt gives a plain QWidget window the role "filler").
-        def top_level():
-            for i in range(a11y_app.get_child_count()):
-                w = a11y_app.get_child_at_index(i)
-                if w is not None and w.get_name() == "Form1":
-                    return w
-            return None
+    # The top-level widget is a child of the application named by its
+    # caption (Qt gives a plain QWidget window the role "filler").
+    def top_level():
+        for i in range(a11y_app.get_child_count()):
+            w = a11y_app.get_child_at_index(i)
+            if w is not None and w.get_name() == "Form1":
+                return w
+        return None
 
-        frame = wait_for("its window", top_level)
-        label = wait_for("the result line", lambda: find(frame, named(Atspi.Role.LABEL, PROMPT)))
-        button = wait_for("the Calculate button", lambda: find(frame, named(Atspi.Role.PUSH_BUTTON, CALC)))
+    frame = wait_for("its window", top_level)
+    label = wait_for("the result line", lambda: find(frame, named(Atspi.Role.LABEL, PROMPT)))
+    button = wait_for("the Calculate button", lambda: find(frame, named(Atspi.Role.PUSH_BUTTON, CALC)))
 
-        def edit(name):
-            return wait_for("the edit box " + name,
-                            lambda: find(frame, lambda n: n.get_name() == name
-                                         and "EditableText" in n.get_interfaces()))
+    def edit(name):
+        return wait_for("the edit box " + name,
+                        lambda: find(frame, lambda n: n.get_name() == name
+                                     and "EditableText" in n.get_interfaces()))
 
-        p_edit, df_edit = edit(P_EDIT), edit(DF_EDIT)
+    p_edit, df_edit = edit(P_EDIT), edit(DF_EDIT)
 
-        d = xdisplay.Display(display_name)
-        window = wait_for("its X window", lambda: x_window_of(d, app.pid))
-        focus(d, window)
+    d = xdisplay.Display(display_name)
+    window = wait_for("its X window", lambda: x_window_of(d, app.pid))
+    focus(d, window)
 
-        def centre(node):
-            ext = node.get_extents(Atspi.CoordType.SCREEN)
-            return ext.x + ext.width // 2, ext.y + ext.height // 2
+    def centre(node):
+        ext = node.get_extents(Atspi.CoordType.SCREEN)
+        return ext.x + ext.width // 2, ext.y + ext.height // 2
 
-        def text_of(node):
-            return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+    def text_of(node):
+        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
-        for node, typed in ((p_edit, "0.05"), (df_edit, "1")):
-            click(d, *centre(node))
-            wait_for("the focus in " + node.get_name(),
-                     lambda: node.get_state_set().contains(Atspi.StateType.FOCUSED))
-            type_text(d, typed)
-            wait_for("%r in %s" % (typed, node.get_name()), lambda: text_of(node) == typed)
+    for node, typed in ((p_edit, "0.05"), (df_edit, "1")):
+        click(d, *centre(node))
+        wait_for("the focus in " + node.get_name(),
+                 lambda: node.get_state_set().contains(Atspi.StateType.FOCUSED))
+        type_text(d, typed)
+        wait_for("%r in %s" % (typed, node.get_name()), lambda: text_of(node) == typed)
 
-        click(d, *centre(button))
-        shown = wait_for("a result", lambda: label.get_name() if label.get_name() != PROMPT else None)
-        if shown != EXPECTED:
-            raise Failure("the result line reads %r, expected %r" % (shown, EXPECTED))
+    click(d, *centre(button))
+    shown = wait_for("a result", lambda: label.get_name() if label.get_name() != PROMPT else None)
+    if shown != EXPECTED:
+        raise Failure("the result line reads %r, expected %r" % (shown, EXPECTED))
 
-        # As a close box does: WM_PROTOCOLS / WM_DELETE_WINDOW to the window.
-        protocols = d.intern_atom("WM_PROTOCOLS")
-        delete = d.intern_atom("WM_DELETE_WINDOW")
-        window.send_event(event.ClientMessage(window=window, client_type=protocols,
-                                              data=(32, [delete, X.CurrentTime, 0, 0, 0])),
-                          event_mask=X.NoEventMask)
-        d.flush()
-        try:
-            status = app.wait(timeout=STEP_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end after WM_DELETE_WINDOW")
-        d.close()
-        if status != 0:
-            raise Failure("the program ended with status %d" % status)
-        print("result %r; closed by WM_DELETE_WINDOW, status 0" % shown)
+    # As a close box does: WM_PROTOCOLS / WM_DELETE_WINDOW to the window.
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    window.send_event(event.ClientMessage(window=window, client_type=protocols,
+                                          data=(32, [delete, X.CurrentTime, 0, 0, 0])),
+                      event_mask=X.NoEventMask)
+    d.flush()
+    try:
+        status = app.wait(timeout=STEP_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end after WM_DELETE_WINDOW")
+    d.close()
+    if status != 0:
+        raise Failure("the program ended with status %d" % status)
+    print("result %r; closed by WM_DELETE_WINDOW, status 0" % shown)
 
 
 def main():
