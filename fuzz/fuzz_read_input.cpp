@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view all(reinterpret_cast<const char*>(data), size);
     const std::size_t nl = all.find('\n');
     const std::string_view p_text = all.substr(0, nl);
-    const std::string_view df_text = nl == std::string_view::npos ? std::string_view{} : all.substr(nl + 1);
+    const std::string_view df_text = nl == std::string_view::npos ? std::string_view{}
+                                                                  : all.substr(nl + 1);
     Check(p_text, df_text, ".");
     Check(p_text, df_text, ",");
     return 0;

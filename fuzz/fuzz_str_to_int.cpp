@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::int32_t> got = Str_To_Int(text);
     const std::optional<std::int32_t> want = Reference_Read(text);
     if (got != want) {
-        std::fprintf(stderr, "Str_To_Int gives %s%d, the reference %s%d\n", got ? "" : "nothing, not ",
-                     got.value_or(0), want ? "" : "nothing, not ", want.value_or(0));
+        std::fprintf(stderr, "Str_To_Int gives %s%d, the reference %s%d\n",
+                     got ? "" : "nothing, not ", got.value_or(0), want ? "" : "nothing, not ",
+                     want.value_or(0));
         std::abort();
     }
     return 0;

@@ -26,7 +26,8 @@ namespace {
         mantissa = text.substr(0, e);
         const std::string exp = text.substr(e + 1);
         const std::size_t digits_from = !exp.empty() && exp[0] == '-' ? 1 : 0;
-        if (exp.size() == digits_from || exp.find_first_not_of("0123456789", digits_from) != std::string::npos ||
+        if (exp.size() == digits_from ||
+            exp.find_first_not_of("0123456789", digits_from) != std::string::npos ||
             exp[digits_from] == '0')
             return ::testing::AssertionFailure() << "exponent of \"" << text << "\"";
     }
@@ -52,7 +53,8 @@ namespace {
         return shape << " for " << static_cast<double>(x);
     const std::string negative = Format_General(-x, sep);
     if (negative != "-" + shown)
-        return ::testing::AssertionFailure() << "-x is written \"" << negative << "\", x \"" << shown << "\"";
+        return ::testing::AssertionFailure()
+               << "-x is written \"" << negative << "\", x \"" << shown << "\"";
     const auto back = Str_To_Real(shown, sep);
     if (!back)
         return ::testing::AssertionFailure() << "\"" << shown << "\" does not read";
@@ -93,12 +95,17 @@ public:
             // (d + 1/2) 10^k for a 9-digit d, built as (10 d + 5) 10^(k-1).
             const auto d = static_cast<Extended>(Pick(100'000'000, 999'999'999));
             const int k = Pick(-30, 25);
-            const Extended mid = k >= 1 ? (10 * d + 5) * Ten_To(k - 1) : (10 * d + 5) / Ten_To(1 - k);
+            const Extended mid = k >= 1 ? (10 * d + 5) * Ten_To(k - 1)
+                                        : (10 * d + 5) / Ten_To(1 - k);
             return Nudge(mid);
         }
         default: {
-            static constexpr Extended edges[] = {0.0001L, 1e9L, 999'999'999.5L, 0.9999999995L, 9.999999995e-5L,
-                                                 1.0L, 1e-4000L, 9.999999995e4000L};
+            static constexpr Extended edges[] = {
+                0.0001L,       9.999999995e-5L,    // fixed from here; just below, a carry up to it
+                1e9L,          999'999'999.5L,     // scientific from here; a carry up to it
+                0.9999999995L, 1.0L,               // 9 nines carrying into a new digit
+                1e-4000L,      9.999999995e4000L,  // far exponents, and a carry there
+            };
             return Nudge(edges[Pick(0, std::size(edges) - 1)]);
         }
         }

@@ -30,19 +30,24 @@ struct Extreme {
 };
 
 // What a case is called in test lists: the two texts as typed.
-void PrintTo(const Extreme& c, std::ostream* os) { *os << "p \"" << c.p_text << "\", df \"" << c.df_text << "\""; }
+void PrintTo(const Extreme& c, std::ostream* os)
+{
+    *os << "p \"" << c.p_text << "\", df \"" << c.df_text << "\"";
+}
 
 std::vector<Extreme> Load_Extremes()
 {
     std::vector<Extreme> out;
     for (const auto& f : Read_Tsv("extremes_reference.tsv"))
-        out.push_back({f.at(0), f.at(1), f.at(2), f.at(3), f.at(4), std::strtold(f.at(5).c_str(), nullptr)});
+        out.push_back(
+            {f.at(0), f.at(1), f.at(2), f.at(3), f.at(4), std::strtold(f.at(5).c_str(), nullptr)});
     return out;
 }
 
 std::string Case_Name(const ::testing::TestParamInfo<Extreme>& info)
 {
-    std::string name = std::to_string(info.index) + "_p_" + info.param.p_text + "_df_" + info.param.df_text;
+    std::string name = std::to_string(info.index) + "_p_" + info.param.p_text + "_df_" +
+                       info.param.df_text;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -79,7 +84,8 @@ TEST_P(Extremes, EndInTheKnownOutcome)
         EXPECT_TRUE(*shown == c.text || *shown == c.alt) << *shown << ", expected " << c.text;
     } else if (c.expect == "near") {
         ASSERT_FALSE(error) << *error;
-        EXPECT_NEAR(static_cast<double>(x / c.value), 1.0, 1e-4) << *shown << ", expected " << c.text;
+        EXPECT_NEAR(static_cast<double>(x / c.value), 1.0, 1e-4)
+            << *shown << ", expected " << c.text;
     } else if (c.expect == "overflow") {
         EXPECT_EQ(error.value_or("a value, " + shown.value_or("")), "Floating point overflow");
     } else {
