@@ -69,7 +69,7 @@ std::optional<Extended> Reference_Read(std::string_view text, std::string_view s
     std::string c_text = sign;
     c_text.append(before.empty() ? "0" : before).append(".").append(after);
     c_text.append("e").append(exp_sign).append(exponent.empty() ? "0" : exponent);
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
     char* end = nullptr;
     const Extended v = strtold_l(c_text.c_str(), &end, c_locale);
     if (end != c_text.c_str() + c_text.size()) {
