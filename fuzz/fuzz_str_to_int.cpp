@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "convert.h"
@@ -67,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::int32_t> got = Str_To_Int(text);
     const std::optional<std::int32_t> want = Reference_Read(text);
     if (got != want) {
-        std::fprintf(stderr, "Str_To_Int gives %s%d, the reference %s%d\n",
-                     got ? "" : "nothing, not ", got.value_or(0), want ? "" : "nothing, not ",
-                     want.value_or(0));
+        const auto shown = [](const std::optional<std::int32_t>& v) {
+            return v ? std::to_string(*v) : std::string("a refusal");
+        };
+        std::fprintf(stderr, "Str_To_Int gives %s, the reference %s\n", shown(got).c_str(),
+                     shown(want).c_str());
         std::abort();
     }
     return 0;

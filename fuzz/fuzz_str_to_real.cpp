@@ -105,8 +105,12 @@ void Check(std::string_view text, std::string_view sep)
     const std::optional<Extended> back = Str_To_Real(shown, sep);
     if (!back || std::signbit(*back) != std::signbit(*got) ||
         !Within_Nine_Digits(x, std::fabs(*back))) {
-        std::fprintf(stderr, "%.21Lg is written \"%s\", which reads back as %s%.21Lg\n", *got,
-                     shown.c_str(), back ? "" : "nothing, not ", back ? *back : 0.0L);
+        if (back)
+            std::fprintf(stderr, "%.21Lg is written \"%s\", which reads back as %.21Lg\n", *got,
+                         shown.c_str(), *back);
+        else
+            std::fprintf(stderr, "%.21Lg is written \"%s\", which does not read\n", *got,
+                         shown.c_str());
         std::abort();
     }
 }
