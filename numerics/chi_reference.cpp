@@ -69,6 +69,8 @@ Extended Log_Density(Extended x)
 Extended Chi_Log_Lower(Extended x) { return Log_Gamma_Tails(Half_DF(), x / 2.0L).lower; }
 Extended Chi_Log_Upper(Extended x) { return Log_Gamma_Tails(Half_DF(), x / 2.0L).upper; }
 
+Extended Chi_Lower_Approx(Extended x) { return x > 0 ? std::exp(Chi_Log_Lower(x)) : 0.0L; }
+
 Extended Chi_Quantile_Approx(Extended p)
 {
     // Newton's iteration on ln P(X > x) = ln p (on the lower tail when p is

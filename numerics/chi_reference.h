@@ -10,6 +10,9 @@
 Extended Chi_Log_Lower(Extended x);
 Extended Chi_Log_Upper(Extended x);
 
+// P(X <= x), from the series, to about 15 digits.
+Extended Chi_Lower_Approx(Extended x);
+
 // The x with P(X > x) = p, 0 < p < 1, to about 15 digits.
 Extended Chi_Quantile_Approx(Extended p);
 

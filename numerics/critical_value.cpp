@@ -89,6 +89,15 @@ Extended Upper_Chi_Tail(Extended x)
     return Chi_Density(x) * I;
 }
 
+Solve_Options Chi_Solve_Options()
+{
+    Solve_Options options;
+    options.guess = Chi_Start_Guess;
+    options.limit = Chi_Search_Limit();
+    options.approx = Chi_Lower_Approx;
+    return options;
+}
+
 Extended Chi_Critical_Value(Extended p, Solve_Trace* trace)
 {
     Solve_Trace local;
@@ -97,9 +106,7 @@ Extended Chi_Critical_Value(Extended p, Solve_Trace* trace)
         return Solve_Upper_Tail(p, t);
 
     const Extended target = 1.0L - p;
-    Solve_Options options;
-    options.guess = Chi_Start_Guess;
-    options.limit = Chi_Search_Limit();
+    Solve_Options options = Chi_Solve_Options();
     // Bracket ends and iterates of a solution below 1e-14 are positive and
     // their sum falls under the absolute floor long before they agree; the
     // relative tests alone then give the digits. (1 - p is exact, but the
@@ -156,7 +163,7 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t)
         if (!passed) {
             Extended F_k;
             try {
-                Find_Start(Cum_Chi_Dist, target, {Chi_Start_Guess, limit}, F_k, &t.f_calls);
+                Find_Start(Cum_Chi_Dist, target, Chi_Solve_Options(), F_k, &t.f_calls);
             } catch (const Calc_Error& e) {
                 if (std::string(e.what()) != P_Too_Small_Text)
                     throw;

@@ -32,7 +32,10 @@ void Request_Termination()
 // raised one.
 class Probes {
 public:
-    Probes(TRealFunc F, Extended target, long* calls) : F_(F), target_(target), calls_(calls) {}
+    Probes(TRealFunc F, TRealFunc approx, Extended target, long* calls)
+        : F_(F), approx_(approx), target_(target), calls_(calls)
+    {
+    }
 
     struct Probe {
         Extended value = 0;
@@ -69,12 +72,15 @@ public:
     {
         if (k < 2)
             return true;
+        if (approx_ && !seen_.contains(k) && approx_(k) < target_ - Approx_Margin)
+            return true;
         const Probe& p = at(k);
         return !p.error && p.value < target_ - Rounding_Margin;
     }
 
 private:
     TRealFunc F_;
+    TRealFunc approx_;
     Extended target_;
     long* calls_;
     std::map<Extended, Probe> seen_;
@@ -96,7 +102,7 @@ void Set_Bisection_Host(Bisection_Host host) { Host = std::move(host); }
 Extended Find_Start(TRealFunc F, Extended Target, const Solve_Options& options, Extended& F_k,
                     long* f_calls)
 {
-    Probes probes(F, Target, f_calls);
+    Probes probes(F, options.approx, Target, f_calls);
     const Extended limit = std::floor(options.limit);
 
     if (!options.guess) {

@@ -40,10 +40,16 @@ inline constexpr Extended Rounding_Margin = 4e-16L;
 // with P_Too_Small_Text. Two iterates, or bracket ends, whose magnitudes sum
 // to less than absolute_floor count as converged; 0 leaves the relative
 // tests alone.
+// An approximation of F, if given, must be within a small fraction of
+// Approx_Margin of it; a whole number where it lies that far below the
+// target is known to be safe without evaluating F.
+inline constexpr Extended Approx_Margin = 1e-6L;
+
 struct Solve_Options {
     TRealFunc guess = nullptr;
     Extended limit = std::numeric_limits<Extended>::infinity();
     Extended absolute_floor = Absolute_Floor;
+    TRealFunc approx = nullptr;
 };
 
 // What a solve did, for tests and the benchmark.

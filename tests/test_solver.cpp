@@ -59,7 +59,7 @@ TEST_P(Solver_Paths, StartStepsBracketAndValue)
     Solve_Trace t;
     Extended x;
     Newton_Raphson(x, Cum_Chi_Dist, DCum_Chi_Dist, 1.0L - std::strtold(c.p, nullptr),
-                   Solver_Tolerance, {Chi_Start_Guess, Chi_Search_Limit()}, &t);
+                   Solver_Tolerance, Chi_Solve_Options(), &t);
     EXPECT_EQ(t.start, c.start);
     EXPECT_EQ(t.newton_steps, c.newton_steps);
     EXPECT_EQ(t.bisected, c.bisected);
@@ -171,7 +171,7 @@ TEST(Find_Start, TargetBeyondReachIsAnErrorNotAHang)
     for (int df : {1, 2}) {
         SCOPED_TRACE(df);
         Chi_DF = df;
-        Solve_Options hint{Chi_Start_Guess, Chi_Search_Limit()};
+        Solve_Options hint = Chi_Solve_Options();
         Extended Fk;
         try {
             Find_Start(Cum_Chi_Dist, 1.0L - 1e-19L, hint, Fk);
@@ -219,7 +219,7 @@ TEST(Find_Start, GuidedEqualsPlainForSmallDf)
 {
     for (int df : {1, 2, 3, 4, 5, 6, 8, 10, 15, 20, 30, 50, 75, 100}) {
         Chi_DF = df;
-        const Solve_Options guided{Chi_Start_Guess, Chi_Search_Limit()};
+        const Solve_Options guided = Chi_Solve_Options();
         const Solve_Options plain{nullptr, Chi_Search_Limit()};
         for (Extended p : Grid_P) {
             SCOPED_TRACE(testing::Message() << "df " << df << " p " << static_cast<double>(p));
@@ -275,7 +275,7 @@ TEST(Find_Start, GuidedEqualsPlainForLargeDf)
             std::string fast_error;
             Extended fast_k = 0;
             try {
-                fast_k = Find_Start(Cum_Chi_Dist, target, {Chi_Start_Guess, Chi_Search_Limit()},
+                fast_k = Find_Start(Cum_Chi_Dist, target, Chi_Solve_Options(),
                                     fast_F);
             } catch (const Calc_Error& e) {
                 fast_error = e.what();
