@@ -1,5 +1,6 @@
 #include "solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -33,7 +34,8 @@ void Request_Termination()
 class Probes {
 public:
     Probes(TRealFunc F, TRealFunc approx, Extended target, long* calls)
-        : F_(F), approx_(approx), target_(target), calls_(calls)
+        : F_(F), approx_(approx), target_(target),
+          margin_(std::min(Rounding_Margin, Relative_Margin * target)), calls_(calls)
     {
     }
 
@@ -75,13 +77,14 @@ public:
         if (approx_ && !seen_.contains(k) && approx_(k) < target_ - Approx_Margin)
             return true;
         const Probe& p = at(k);
-        return !p.error && p.value < target_ - Rounding_Margin;
+        return !p.error && p.value < target_ - margin_;
     }
 
 private:
     TRealFunc F_;
     TRealFunc approx_;
     Extended target_;
+    Extended margin_;
     long* calls_;
     std::map<Extended, Probe> seen_;
 };

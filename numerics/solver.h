@@ -31,7 +31,15 @@ inline constexpr Extended Absolute_Floor = 1e-14L;
 // and the rise of its error between whole numbers was measured at under
 // 2e-17 against 25-digit values, so the margin covers twice the whole error
 // and twenty times its rise.
+//
+// A target below the margin itself (p within 4e-16 of 1) calls for a
+// relative one: where the search has to look above 2 for such a target,
+// F(2) is tiny, which takes 20 or more degrees of freedom, and there the
+// unnormalised integral is far above the integrator's absolute floor, so
+// the computed F is right to about 1e-15 relative however small it is.
+// The margin is then a billionth of the target.
 inline constexpr Extended Rounding_Margin = 4e-16L;
+inline constexpr Extended Relative_Margin = 1e-9L;
 
 // How the start point is found, and when iterates are close enough.
 // Without a guess every whole number from 2 upward is tried; with one, the

@@ -1,6 +1,7 @@
 // The critical-value solver: the documented paths through Newton's
 // iteration and the bisection fallback, the errors, and the guided start
 // search against the plain one.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -213,7 +214,9 @@ void Expect_Same(const Outcome& fast, const Outcome& plain)
 
 const Extended Grid_P[] = {0.999999L, 0.9999L, 0.999L, 0.99L, 0.95L, 0.9L, 0.75L, 0.5L, 0.25L,
                            0.1L, 0.05L, 0.025L, 0.01L, 1e-3L, 1e-4L, 1e-5L, 1e-6L, 1e-7L,
-                           1e-8L, 1e-9L, 1e-10L, 1e-11L, 1e-12L, 1e-13L, 1e-14L, 1e-15L};
+                           1e-8L, 1e-9L, 1e-10L, 1e-11L, 1e-12L, 1e-13L, 1e-14L, 1e-15L,
+                           // targets below the absolute margin of the search
+                           0.9999999999999997L, 0.9999999999999999999L};
 
 TEST(Find_Start, GuidedEqualsPlainForSmallDf)
 {
@@ -230,12 +233,13 @@ TEST(Find_Start, GuidedEqualsPlainForSmallDf)
 
 // For large df a search from 2 is not affordable; it starts instead where
 // F is below the target by far more than any rounding (1e-12, a thousand
-// times the worst error measured), which the plain search passes without
-// stopping.
+// times the worst error measured, or for tiny targets a thousandth of the
+// target, where F is right to about 1e-15 relative), which the plain search
+// passes without stopping.
 bool Clearly_Below(Extended k, Extended target)
 {
     try {
-        return Cum_Chi_Dist(k) < target - 1e-12L;
+        return Cum_Chi_Dist(k) < target - std::min(1e-12L, target * 1e-3L);
     } catch (const Calc_Error&) {
         return false;
     }
@@ -243,17 +247,20 @@ bool Clearly_Below(Extended k, Extended target)
 
 TEST(Find_Start, GuidedEqualsPlainForLargeDf)
 {
-    for (int df : {300, 1000, 2000, 2800, 2842, 2843, 2900}) {
+    for (int df : {300, 1000, 2000, 2800, 2842, 2843, 2900, 3211}) {
         Chi_DF = df;
         std::vector<Extended> ps{0.999999L, 0.5L, 0.05L, 1e-6L, 1e-9L};
         // Near the overflow limit the upper tail must fail exactly where
         // the search on the distribution function fails.
         if (df >= 2000 && df <= 2843)
             ps.insert(ps.end(), {1e-12L, 1e-15L});
+        // p within 4e-16 of 1: a target below the search's absolute margin.
+        if (df >= 1000)
+            ps.insert(ps.end(), {0.9999999999999997L, 0.9999999999999999999L});
         for (Extended p : ps) {
             SCOPED_TRACE(testing::Message() << "df " << df << " p " << static_cast<double>(p));
             const Extended target = 1.0L - p;
-            Extended from = std::floor(Chi_Quantile_Approx(p)) - 2;
+            Extended from = std::floor(Chi_Start_Guess(target)) - 2;
             while (from > 2 && !Clearly_Below(from, target))
                 from -= 8;
             Extended plain_k = 0, plain_F = 0;
