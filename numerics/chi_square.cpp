@@ -68,10 +68,7 @@ Extended Gamma_Half(Extended x)
     return g;
 }
 
-Extended Norm_Kernel(Extended x)
-{
-    return Chk_Exp(-Chk(x * x) / 2.0L);
-}
+Extended Norm_Kernel(Extended x) { return Chk_Exp(-Chk(x * x) / 2.0L); }
 
 Extended Cum_Chi_Dist(Extended x)
 {

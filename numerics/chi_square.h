@@ -12,8 +12,8 @@
 extern std::int32_t Chi_DF;
 
 Extended Power_Real(Extended Base, Extended Exponent);  // exp(Exponent ln Base)
-Extended Chi_Kernel(Extended x);     // x^(df/2 - 1) e^(-x/2), x > 0
-Extended Gamma_Half(Extended x);     // Gamma(x) for x = 1/2, 1, 3/2, ...
-Extended Norm_Kernel(Extended x);    // e^(-x^2/2)
-Extended Cum_Chi_Dist(Extended x);   // P(X <= x)
-Extended DCum_Chi_Dist(Extended x);  // the density at x > 0
+Extended Chi_Kernel(Extended x);                        // x^(df/2 - 1) e^(-x/2), x > 0
+Extended Gamma_Half(Extended x);                        // Gamma(x) for x = 1/2, 1, 3/2, ...
+Extended Norm_Kernel(Extended x);                       // e^(-x^2/2)
+Extended Cum_Chi_Dist(Extended x);                      // P(X <= x)
+Extended DCum_Chi_Dist(Extended x);                     // the density at x > 0

@@ -69,7 +69,8 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t);
 Extended Chi_Density(Extended x)
 {
     if (Chi_DF <= 1)
-        return Chk_Exp(-x / 2.0L - 0.5L * std::log(2.0L * 3.14159265358979323846264338327950288L * x));
+        return Chk_Exp(-x / 2.0L -
+                       0.5L * std::log(2.0L * 3.14159265358979323846264338327950288L * x));
     const Extended a = Half_DF();
     return Chk_Exp((a - 1.0L) * std::log(x) - x / 2.0L - a * std::log(2.0L) - std::lgamma(a));
 }

@@ -12,6 +12,7 @@ namespace {
 // negative node first. They are these 18-digit decimals, not the exact rule
 // rounded to 64 bits (the two differ by up to 12 units in the last place),
 // and the nine weights sum to 2 - 1.0e-18.
+// clang-format off
 constexpr Extended Abscissa[9] = {
     -0.96816023950762609L, -0.836031107326635794L, -0.613371432700590397L,
     -0.324253423403808929L, 0.0L, 0.324253423403808929L,
@@ -22,6 +23,7 @@ constexpr Extended Weight[9] = {
     0.31234707704000284L, 0.330239355001259763L, 0.31234707704000284L,
     0.260610696402935462L, 0.180648160694857404L, 0.081274388361574412L,
 };
+// clang-format on
 
 // Halves agree with the whole within this, relatively or absolutely.
 constexpr Extended Agreement = 1e-14L;
@@ -31,8 +33,7 @@ constexpr Extended Width_Limit = 1.0L;
 // The rules on both halves of [A, B] and the acceptance test of one visit.
 // Returns true, with S = L + R, when the piece is accepted; otherwise M, L
 // and R are what the two halves start from.
-bool Visit(Extended& S, TRealFunc F, Extended A, Extended B, Extended& M, Extended& L,
-           Extended& R)
+bool Visit(Extended& S, TRealFunc F, Extended A, Extended B, Extended& M, Extended& L, Extended& R)
 {
     M = Chk(Chk(A + B) * 0.5L);
     L = Gauss_Legendre_9(F, A, M);

@@ -34,8 +34,11 @@ void Request_Termination()
 class Probes {
 public:
     Probes(TRealFunc F, TRealFunc approx, Extended target, long* calls)
-        : F_(F), approx_(approx), target_(target),
-          margin_(std::min(Rounding_Margin, Relative_Margin * target)), calls_(calls)
+        : F_(F),
+          approx_(approx),
+          target_(target),
+          margin_(std::min(Rounding_Margin, Relative_Margin * target)),
+          calls_(calls)
     {
     }
 

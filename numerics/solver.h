@@ -62,12 +62,12 @@ struct Solve_Options {
 
 // What a solve did, for tests and the benchmark.
 struct Solve_Trace {
-    Extended start = 0;        // the start point k
-    int newton_steps = 0;      // steps taken (20 when Newton gave up)
+    Extended start = 0;    // the start point k
+    int newton_steps = 0;  // steps taken (20 when Newton gave up)
     bool bisected = false;
-    Extended lo = 0, hi = 0;   // the bisection bracket
+    Extended lo = 0, hi = 0;  // the bisection bracket
     int bisection_steps = 0;
-    long f_calls = 0;          // evaluations of F (the start search included)
+    long f_calls = 0;  // evaluations of F (the start search included)
 };
 
 // The first whole number k >= 2 with F(k) > Target; F_k receives F(k). An

@@ -12,8 +12,8 @@
 struct Quantile_Row {
     std::string p_text;  // p as typed
     int df = 0;
-    std::string text;    // the exact quantile rounded to 9 digits
-    std::string alt;     // the other neighbour when the value is near a tie, else "-"
+    std::string text;  // the exact quantile rounded to 9 digits
+    std::string alt;   // the other neighbour when the value is near a tie, else "-"
     long double value = 0;
 };
 

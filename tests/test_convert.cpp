@@ -97,10 +97,10 @@ TEST(Str_To_Real, RoundsToNearestEvenAtMidpoints)
         {"far below the range", "1e-5000", ".", 0.0L},
         {"huge negative exponent", "1e-99999999999999999999999999999", ".", 0.0L},
         {"zero with a huge exponent", "0e99999999999999999999999999999", ".", 0.0L},
-        {"10000 zeros after the point, then 5e10000",
-         "0." + std::string(10000, '0') + "5e10000", ".", 0.5L},
-        {"10000 zeros before the point, then e-10000",
-         "1" + std::string(10000, '0') + "e-10000", ".", 1.0L},
+        {"10000 zeros after the point, then 5e10000", "0." + std::string(10000, '0') + "5e10000",
+         ".", 0.5L},
+        {"10000 zeros before the point, then e-10000", "1" + std::string(10000, '0') + "e-10000",
+         ".", 1.0L},
         {"20000 threes", "0." + std::string(20000, '3'), ".", 0.333333333333333333333333333333L},
     };
     for (const Real_Row& row : rows) {
@@ -302,8 +302,8 @@ protected:
     {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
                                  "ru_RU.UTF-8", "nl_NL.UTF-8", "it_IT.UTF-8"}) {
-            if (std::setlocale(LC_ALL, name) != nullptr
-                && std::string_view(std::localeconv()->decimal_point) == ",")
+            if (std::setlocale(LC_ALL, name) != nullptr &&
+                std::string_view(std::localeconv()->decimal_point) == ",")
                 return;
         }
         std::setlocale(LC_ALL, "C");

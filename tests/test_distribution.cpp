@@ -2,8 +2,8 @@
 // they exist, the mpmath table elsewhere, and the errors.
 #include <cmath>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -138,13 +138,20 @@ TEST(Chi_Errors, MessagesAreTheUsersTexts)
         const char* message;
     };
     const Row rows[] = {
-        {"density_at_zero", 3, [] { return DCum_Chi_Dist(0.0L); }, "Invalid value in DCum_Chi_Dist"},
-        {"density_below_zero", 1, [] { return DCum_Chi_Dist(-1.0L); }, "Invalid value in DCum_Chi_Dist"},
-        {"normaliser_out_of_range", 4000, [] { return Cum_Chi_Dist(1.0L); }, "Floating point overflow"},
-        {"normaliser_product_3212", 3212, [] { return DCum_Chi_Dist(1.0L); }, "Floating point overflow"},
-        {"power_factor_out_of_range", 2843, [] { return Cum_Chi_Dist(3000.0L); }, "Floating point overflow"},
-        {"log_of_zero", 2, [] { return Power_Real(0.0L, 2.0L); }, "Floating point division by zero"},
-        {"log_of_negative", 2, [] { return Power_Real(-1.0L, 0.5L); }, "Invalid floating point operation"},
+        {"density_at_zero", 3, [] { return DCum_Chi_Dist(0.0L); },
+         "Invalid value in DCum_Chi_Dist"},
+        {"density_below_zero", 1, [] { return DCum_Chi_Dist(-1.0L); },
+         "Invalid value in DCum_Chi_Dist"},
+        {"normaliser_out_of_range", 4000, [] { return Cum_Chi_Dist(1.0L); },
+         "Floating point overflow"},
+        {"normaliser_product_3212", 3212, [] { return DCum_Chi_Dist(1.0L); },
+         "Floating point overflow"},
+        {"power_factor_out_of_range", 2843, [] { return Cum_Chi_Dist(3000.0L); },
+         "Floating point overflow"},
+        {"log_of_zero", 2, [] { return Power_Real(0.0L, 2.0L); },
+         "Floating point division by zero"},
+        {"log_of_negative", 2, [] { return Power_Real(-1.0L, 0.5L); },
+         "Invalid floating point operation"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

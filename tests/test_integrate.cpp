@@ -13,8 +13,16 @@
 namespace {
 
 long Calls = 0;
-Extended One(Extended) { ++Calls; return 1.0L; }
-Extended Root(Extended t) { ++Calls; return std::sqrt(t); }
+Extended One(Extended)
+{
+    ++Calls;
+    return 1.0L;
+}
+Extended Root(Extended t)
+{
+    ++Calls;
+    return std::sqrt(t);
+}
 
 struct Case {
     const char* name;
@@ -36,6 +44,8 @@ const Case Cases[] = {
     // halved 32 times before it is negligible.
     {"sqrt_over_0_1", Root, 0.0L, 1.0L, 1170, 2.0L / 3.0L, 1e-18L},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Integrate_Cases : public ::testing::TestWithParam<Case> {};
 

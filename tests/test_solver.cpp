@@ -25,7 +25,10 @@ std::string Nine(Extended x)
     return buf;
 }
 
-std::string Nine(const std::string& value25) { return Nine(std::strtold(value25.c_str(), nullptr)); }
+std::string Nine(const std::string& value25)
+{
+    return Nine(std::strtold(value25.c_str(), nullptr));
+}
 
 struct Path {
     const char* name;
@@ -50,6 +53,8 @@ const Path Paths[] = {
     // cannot settle; bisection from [0.5, 42].
     {"p1em10_df1", "1e-10", 1, 42, 20, true, 0.5L, 42, 40, "4.18214564e+01"},
 };
+
+void PrintTo(const Path& path, std::ostream* os) { *os << path.name; }
 
 class Solver_Paths : public ::testing::TestWithParam<Path> {};
 
@@ -212,9 +217,9 @@ void Expect_Same(const Outcome& fast, const Outcome& plain)
     EXPECT_TRUE(fast.x == plain.x) << std::hexfloat << fast.x << " vs " << plain.x;
 }
 
-const Extended Grid_P[] = {0.999999L, 0.9999L, 0.999L, 0.99L, 0.95L, 0.9L, 0.75L, 0.5L, 0.25L,
-                           0.1L, 0.05L, 0.025L, 0.01L, 1e-3L, 1e-4L, 1e-5L, 1e-6L, 1e-7L,
-                           1e-8L, 1e-9L, 1e-10L, 1e-11L, 1e-12L, 1e-13L, 1e-14L, 1e-15L,
+const Extended Grid_P[] = {0.999999L, 0.9999L, 0.999L, 0.99L, 0.95L, 0.9L, 0.75L, 0.5L, 0.25L, 0.1L,
+                           0.05L, 0.025L, 0.01L, 1e-3L, 1e-4L, 1e-5L, 1e-6L, 1e-7L, 1e-8L, 1e-9L,
+                           1e-10L, 1e-11L, 1e-12L, 1e-13L, 1e-14L, 1e-15L,
                            // targets below the absolute margin of the search
                            0.9999999999999997L, 0.9999999999999999999L};
 
@@ -282,8 +287,7 @@ TEST(Find_Start, GuidedEqualsPlainForLargeDf)
             std::string fast_error;
             Extended fast_k = 0;
             try {
-                fast_k = Find_Start(Cum_Chi_Dist, target, Chi_Solve_Options(),
-                                    fast_F);
+                fast_k = Find_Start(Cum_Chi_Dist, target, Chi_Solve_Options(), fast_F);
             } catch (const Calc_Error& e) {
                 fast_error = e.what();
             }

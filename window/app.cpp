@@ -81,16 +81,11 @@ void Init_Application(const QString& program_path)
         [](const std::string& text) { Show_Message(QString::fromStdString(text)); },
         // Queued, so the running command still completes and writes its
         // result before the event loop ends.
-        [] {
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        },
+        [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); },
     });
 }
 
-QString Application_Title()
-{
-    return QCoreApplication::applicationName();
-}
+QString Application_Title() { return QCoreApplication::applicationName(); }
 
 void Show_Message(const QString& text)
 {
@@ -122,7 +117,4 @@ void Run_Handler(const std::function<void()>& handler) noexcept
     }
 }
 
-std::string Decimal_Separator()
-{
-    return QLocale().decimalPoint().toStdString();
-}
+std::string Decimal_Separator() { return QLocale().decimalPoint().toStdString(); }

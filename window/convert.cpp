@@ -19,7 +19,7 @@ std::string_view Sep_Or_Dot(std::string_view sep) { return sep.empty() ? "." : s
 // strtold reads the process locale's radix; this one always reads '.'.
 locale_t C_Locale()
 {
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", nullptr);
     return loc;
 }
 
@@ -108,8 +108,8 @@ std::optional<Extended> Str_To_Real(std::string_view text, std::string_view sep)
     if (first == std::string::npos)
         return negative ? -0.0L : 0.0L;
     const std::size_t last = digits.find_last_not_of('0');
-    const std::int64_t lead_exp =
-        static_cast<std::int64_t>(int_digits.size()) - static_cast<std::int64_t>(first) + exponent;
+    const std::int64_t lead_exp = static_cast<std::int64_t>(int_digits.size()) -
+                                  static_cast<std::int64_t>(first) + exponent;
     if (lead_exp > Max_Lead_Exp)
         return std::nullopt;
     if (lead_exp < Min_Lead_Exp)
@@ -121,7 +121,7 @@ std::optional<Extended> Str_To_Real(std::string_view text, std::string_view sep)
     normal += std::to_string(lead_exp);
 
     const locale_t loc = C_Locale();
-    if (loc == locale_t(0))
+    if (loc == nullptr)
         return std::nullopt;
     errno = 0;
     char* end = nullptr;

@@ -100,8 +100,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     Label2 = Make_Label(Sheet, "Label2", QStringLiteral("上側確率 p = "), 120, 96);
     Label1 = Make_Label(Sheet, "Label1", QStringLiteral("df = "), 192, 152);
     Edit1 = Make_Edit(Sheet, "Edit1", QRect(240, 96, 121, 27), Label2);
-    CalcButton = Make_Button(Sheet, "CalcButton", QStringLiteral("計\u3000算"), QRect(104, 216, 75, 25));
-    CloseButton = Make_Button(Sheet, "CloseButton", QStringLiteral("閉じる"), QRect(320, 216, 75, 25));
+    CalcButton = Make_Button(Sheet, "CalcButton", QStringLiteral("計\u3000算"),
+                             QRect(104, 216, 75, 25));
+    CloseButton = Make_Button(Sheet, "CloseButton", QStringLiteral("閉じる"),
+                              QRect(320, 216, 75, 25));
     DFEdit = Make_Edit(Sheet, "DFEdit", QRect(240, 152, 97, 27), Label1);
     Update_Sheet_Size();
     Scroller->setWidget(Sheet);
@@ -114,8 +116,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     // Exceptions must not cross Qt's event dispatch: each handler runs
     // inside Run_Handler, which reports what escapes it.
-    connect(CalcButton, &QPushButton::clicked, this, [this] { Run_Handler([this] { CalcButtonClick(); }); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { Run_Handler([this] { CloseButtonClick(); }); });
+    connect(CalcButton, &QPushButton::clicked, this,
+            [this] { Run_Handler([this] { CalcButtonClick(); }); });
+    connect(CloseButton, &QPushButton::clicked, this,
+            [this] { Run_Handler([this] { CloseButtonClick(); }); });
 
     move(Outer_Left, Outer_Top);
     resize(Client_Width, Client_Height);
@@ -135,10 +139,7 @@ void TForm1::CalcButtonClick()
     Set_Label_Text(MsgLabel, Result_Prefix + QString::fromStdString(Format_General(x, sep)));
 }
 
-void TForm1::CloseButtonClick()
-{
-    close();
-}
+void TForm1::CloseButtonClick() { close(); }
 
 void TForm1::Set_Label_Text(QLabel* label, const QString& text)
 {
@@ -154,9 +155,10 @@ void TForm1::Update_Sheet_Size()
     // origin to their right-most and lowest edges.
     QRect used;
     for (const QWidget* control :
-         {static_cast<QWidget*>(MsgLabel), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label1),
-          static_cast<QWidget*>(Edit1), static_cast<QWidget*>(CalcButton),
-          static_cast<QWidget*>(CloseButton), static_cast<QWidget*>(DFEdit)})
+         {static_cast<QWidget*>(MsgLabel), static_cast<QWidget*>(Label2),
+          static_cast<QWidget*>(Label1), static_cast<QWidget*>(Edit1),
+          static_cast<QWidget*>(CalcButton), static_cast<QWidget*>(CloseButton),
+          static_cast<QWidget*>(DFEdit)})
         used |= control->geometry();
     Sheet->resize(used.x() + used.width(), used.y() + used.height());
 }

@@ -15,6 +15,8 @@ private slots:
     void system_decimal_separator();
 };
 
+// Rows of a data table stay one to a line.
+// clang-format off
 void Tst_App::app_title_data()
 {
     QTest::addColumn<QString>("program_path");
@@ -29,6 +31,7 @@ void Tst_App::app_title_data()
     QTest::newRow("one character") << "Q" << "Q";
     QTest::newRow("name starting with a dot") << "/x/.hidden" << "";
 }
+// clang-format on
 
 void Tst_App::app_title()
 {
@@ -37,6 +40,8 @@ void Tst_App::app_title()
     QCOMPARE(App_Title(program_path), title);
 }
 
+// Rows of a data table stay one to a line.
+// clang-format off
 void Tst_App::error_report_text_data()
 {
     QTest::addColumn<QString>("message");
@@ -52,6 +57,7 @@ void Tst_App::error_report_text_data()
     QTest::newRow("trailing space") << "ends " << "ends ";
     QTest::newRow("empty") << "" << "";
 }
+// clang-format on
 
 void Tst_App::error_report_text()
 {

@@ -78,8 +78,9 @@ private:
         r.modality = box->windowModality();
         const QRect outer = box->frameGeometry();
         const QRect desk = box->screen()->availableGeometry();
-        r.twice_centre_offset = QPoint(2 * outer.x() + outer.width() - 2 * desk.x() - desk.width(),
-                                       2 * outer.y() + outer.height() - 2 * desk.y() - desk.height());
+        r.twice_centre_offset = QPoint(
+            2 * outer.x() + outer.width() - 2 * desk.x() - desk.width(),
+            2 * outer.y() + outer.height() - 2 * desk.y() - desk.height());
         QTest::keyClick(box->windowHandle(), key);
         r.closed_by_key = box == nullptr || !box->isVisible();
         if (box != nullptr) {
@@ -256,6 +257,8 @@ void Tst_Form1::outer_size_without_frame()
     QCOMPARE(bare.frameGeometry(), QRect(192, 107, 513, 272));
 }
 
+// Rows of a data table stay one to a line.
+// clang-format off
 void Tst_Form1::layout_data()
 {
     QTest::addColumn<QString>("name");
@@ -271,6 +274,7 @@ void Tst_Form1::layout_data()
     QTest::newRow("CloseButton") << "CloseButton" << QRect(320, 216, 75, 25) << "閉じる" << 12;
     QTest::newRow("DFEdit") << "DFEdit" << QRect(240, 152, 97, 27) << "" << 19;
 }
+// clang-format on
 
 void Tst_Form1::layout()
 {
@@ -301,6 +305,8 @@ void Tst_Form1::layout()
     QCOMPARE(font.family(), QStringLiteral("IPAPGothic"));
 }
 
+// Rows of a data table stay one to a line.
+// clang-format off
 void Tst_Form1::calculate_data()
 {
     QTest::addColumn<QString>("p");
@@ -316,6 +322,7 @@ void Tst_Form1::calculate_data()
     QTest::newRow("df with a leading space") << "0.05" << " 10" << "18.3070381";
     QTest::newRow("df in hexadecimal") << "0.05" << "$A" << "18.3070381";
 }
+// clang-format on
 
 void Tst_Form1::calculate()
 {
@@ -330,6 +337,8 @@ void Tst_Form1::calculate()
     QCOMPARE(form->MsgLabel->text(), Prefix + result);
 }
 
+// Rows of a data table stay one to a line.
+// clang-format off
 void Tst_Form1::refused_input_data()
 {
     QTest::addColumn<QString>("p");
@@ -349,6 +358,7 @@ void Tst_Form1::refused_input_data()
     QTest::newRow("df empty") << "0.05" << "";
     QTest::newRow("df trailing space") << "0.05" << "10 ";
 }
+// clang-format on
 
 void Tst_Form1::refused_input()
 {
@@ -373,6 +383,8 @@ void Tst_Form1::refused_input()
     QCOMPARE(form->DFEdit->text(), df);
 }
 
+// Rows of a data table stay one to a line.
+// clang-format off
 void Tst_Form1::message_box_keys_data()
 {
     QTest::addColumn<Qt::Key>("key");
@@ -380,6 +392,7 @@ void Tst_Form1::message_box_keys_data()
     QTest::newRow("keypad Enter") << Qt::Key_Enter;
     QTest::newRow("Esc") << Qt::Key_Escape;
 }
+// clang-format on
 
 void Tst_Form1::message_box_keys()
 {
@@ -416,6 +429,8 @@ void Tst_Form1::overflow_report()
     QCOMPARE(form->MsgLabel->text(), Prefix + "3.84145882");
 }
 
+// Rows of a data table stay one to a line.
+// clang-format off
 void Tst_Form1::locale_separator_data()
 {
     QTest::addColumn<QLocale>("locale");
@@ -430,6 +445,7 @@ void Tst_Form1::locale_separator_data()
     QTest::newRow("German 0,999: scientific") << german << "0,999" << "1,57079715E-6";
     QTest::newRow("German refuses 0.05") << german << "0.05" << "";
 }
+// clang-format on
 
 void Tst_Form1::locale_separator()
 {
@@ -562,10 +578,7 @@ void Tst_Form1::scroll_bars()
     QCOMPARE(form->CloseButton->mapTo(form.get(), QPoint(0, 0)), QPoint(320, 216));
 }
 
-static Extended Identity(Extended x)
-{
-    return x;
-}
+static Extended Identity(Extended x) { return x; }
 
 void Tst_Form1::bisection_host()
 {
@@ -587,6 +600,8 @@ void Tst_Form1::bisection_host()
                QStringLiteral("上限と下限の組み合わせが不適切です。"));
 }
 
+// Rows of a data table stay one to a line.
+// clang-format off
 void Tst_Form1::closing_data()
 {
     QTest::addColumn<int>("how");
@@ -594,6 +609,7 @@ void Tst_Form1::closing_data()
     QTest::newRow("Enter on CloseButton") << 1;
     QTest::newRow("the window's close box") << 2;
 }
+// clang-format on
 
 void Tst_Form1::closing()
 {
