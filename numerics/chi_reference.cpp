@@ -1,5 +1,6 @@
 #include "chi_reference.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,19 +56,24 @@ Log_Tails Log_Gamma_Tails(Extended a, Extended y)
     return {std::log1p(-std::exp(upper)), upper};
 }
 
-Extended Half_DF() { return static_cast<Extended>(Chi_DF) / 2.0L; }
+}  // namespace
 
-// ln of the density at x.
-Extended Log_Density(Extended x)
+Extended Chi_Log_Density(Extended x)
 {
-    const Extended a = Half_DF();
+    const Extended a = Chi_Half_DF();
     return (a - 1.0L) * std::log(x) - x / 2.0L - a * std::log(2.0L) - std::lgamma(a);
 }
 
-}  // namespace
+Extended Chi_Power_Limit()
+{
+    const Extended a = Chi_Half_DF() - 1.0L;
+    if (!(a > 0))
+        return std::numeric_limits<Extended>::infinity();
+    return std::exp(std::log(std::numeric_limits<Extended>::max()) / a);
+}
 
-Extended Chi_Log_Lower(Extended x) { return Log_Gamma_Tails(Half_DF(), x / 2.0L).lower; }
-Extended Chi_Log_Upper(Extended x) { return Log_Gamma_Tails(Half_DF(), x / 2.0L).upper; }
+Extended Chi_Log_Lower(Extended x) { return Log_Gamma_Tails(Chi_Half_DF(), x / 2.0L).lower; }
+Extended Chi_Log_Upper(Extended x) { return Log_Gamma_Tails(Chi_Half_DF(), x / 2.0L).upper; }
 
 Extended Chi_Lower_Approx(Extended x) { return x > 0 ? std::exp(Chi_Log_Lower(x)) : 0.0L; }
 
@@ -94,7 +100,7 @@ Extended Chi_Quantile_Approx(Extended p)
         else
             hi = x;
         // d ln(tail)/dx = +-density/tail.
-        const Extended slope = std::exp(Log_Density(x) - t);
+        const Extended slope = std::exp(Chi_Log_Density(x) - t);
         Extended next = x - (t - goal) / (sign * slope);
         if (!(next > lo && next < hi) || !std::isfinite(next))
             next = (lo + hi) / 2.0L;
@@ -110,14 +116,7 @@ Extended Chi_Start_Guess(Extended target)
     // Where the power factor x^(df/2 - 1) leaves the extended range, the
     // distribution function raises instead; the search stops there if it
     // comes first.
-    const Extended x = Chi_Quantile_Approx(1.0L - target);
-    const Extended a = Half_DF() - 1.0L;
-    if (a > 0) {
-        const Extended out_of_range = std::exp(std::log(std::numeric_limits<Extended>::max()) / a);
-        if (out_of_range < x)
-            return out_of_range;
-    }
-    return x;
+    return std::min(Chi_Quantile_Approx(1.0L - target), Chi_Power_Limit());
 }
 
 Extended Chi_Search_Limit() { return std::ceil(Chi_Quantile_Approx(1e-22L)); }

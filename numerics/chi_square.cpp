@@ -9,23 +9,11 @@ std::int32_t Chi_DF = 0;
 
 namespace {
 
-// The 80-bit values nearest to pi and to 2 pi (the second exactly twice the
-// first); their square roots are taken at each use.
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
-constexpr Extended Two_Pi = 6.28318530717958647692528676655900577L;
-
-// Integrals from 0 to beyond this are refined on two threads; below it a
-// thread costs more than it saves.
-constexpr Extended Split_Width = 64.0L;
-
-// df/2 is always the extended value of the setting divided by 2.
-Extended Half_DF() { return static_cast<Extended>(Chi_DF) / 2.0L; }
-
 // Gamma(df/2) 2^(df/2), each factor and the product checked for range.
 Extended Normaliser()
 {
-    const Extended G = Gamma_Half(Half_DF());
-    const Extended P = Power_Real(2.0L, Half_DF());
+    const Extended G = Gamma_Half(Chi_Half_DF());
+    const Extended P = Power_Real(2.0L, Chi_Half_DF());
     return Chk(G * P);
 }
 
@@ -38,7 +26,7 @@ Extended Power_Real(Extended Base, Extended Exponent)
 
 Extended Chi_Kernel(Extended x)
 {
-    const Extended a = Half_DF() - 1.0L;
+    const Extended a = Chi_Half_DF() - 1.0L;
     // The power factor alone must stay within range: the two factors are
     // computed apart and then multiplied.
     const Extended power = Power_Real(x, a);
@@ -81,8 +69,7 @@ Extended Cum_Chi_Dist(Extended x)
         const Extended I = Integrate(Norm_Kernel, -r, r);
         return Chk_Div(I, Chk_Sqrt(Two_Pi));
     }
-    const Extended I = x > Split_Width ? Integrate_Split(Chi_Kernel, 0.0L, x)
-                                       : Integrate(Chi_Kernel, 0.0L, x);
+    const Extended I = Integrate_Split(Chi_Kernel, 0.0L, x);
     return Chk_Div(I, Normaliser());
 }
 

@@ -11,6 +11,14 @@
 // Calculate command.
 extern std::int32_t Chi_DF;
 
+// df/2 is always the extended value of the setting divided by 2.
+inline Extended Chi_Half_DF() { return static_cast<Extended>(Chi_DF) / 2.0L; }
+
+// The 80-bit values nearest to pi and to 2 pi (the second exactly twice the
+// first); their square roots are taken at each use.
+inline constexpr Extended Pi = 3.14159265358979323846264338327950288L;
+inline constexpr Extended Two_Pi = 6.28318530717958647692528676655900577L;
+
 Extended Power_Real(Extended Base, Extended Exponent);  // exp(Exponent ln Base)
 Extended Chi_Kernel(Extended x);                        // x^(df/2 - 1) e^(-x/2), x > 0
 Extended Gamma_Half(Extended x);                        // Gamma(x) for x = 1/2, 1, 3/2, ...

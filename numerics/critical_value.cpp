@@ -34,12 +34,10 @@ const Extended Log_Max = std::log(std::numeric_limits<Extended>::max());
 // a tail that is itself far below 1e-14.
 Extended Tail_Origin = 0;
 
-Extended Half_DF() { return static_cast<Extended>(Chi_DF) / 2.0L; }
-
 // f(t)/f(x0) for the chi-square density with df >= 2, x0 = Tail_Origin.
 Extended Scaled_Chi_Kernel(Extended t)
 {
-    const Extended a = Half_DF() - 1.0L;
+    const Extended a = Chi_Half_DF() - 1.0L;
     return Chk_Exp(a * std::log(t / Tail_Origin) - (t - Tail_Origin) / 2.0L);
 }
 
@@ -54,11 +52,6 @@ Extended Scaled_Norm_Kernel(Extended z)
 // as e^(-s (t - x)) with s the decay rate at x.
 constexpr Extended Window_Decays = 50.0L;
 
-Extended Integrate_Window(TRealFunc F, Extended A, Extended W)
-{
-    return W > 64 ? Integrate_Split(F, A, A + W) : Integrate(F, A, A + W);
-}
-
 // True when P(X <= x) = target has its solution below Tiny_Answer.
 bool Answer_Is_Tiny(Extended target) { return Cum_Chi_Dist(Tiny_Answer) > target; }
 
@@ -69,10 +62,8 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t);
 Extended Chi_Density(Extended x)
 {
     if (Chi_DF <= 1)
-        return Chk_Exp(-x / 2.0L -
-                       0.5L * std::log(2.0L * 3.14159265358979323846264338327950288L * x));
-    const Extended a = Half_DF();
-    return Chk_Exp((a - 1.0L) * std::log(x) - x / 2.0L - a * std::log(2.0L) - std::lgamma(a));
+        return Chk_Exp(-x / 2.0L - 0.5L * std::log(Two_Pi * x));
+    return Chk_Exp(Chi_Log_Density(x));
 }
 
 Extended Upper_Chi_Tail(Extended x)
@@ -81,12 +72,12 @@ Extended Upper_Chi_Tail(Extended x)
         // P(X > x) = 2 P(Z > sqrt x) = f(x) * 2 sqrt x * integral of phi(z)/phi(z0).
         const Extended z0 = std::sqrt(x);
         Tail_Origin = z0;
-        const Extended I = Integrate_Window(Scaled_Norm_Kernel, z0, Window_Decays / z0);
+        const Extended I = Integrate_Split(Scaled_Norm_Kernel, z0, z0 + Window_Decays / z0);
         return Chi_Density(x) * 2.0L * z0 * I;
     }
-    const Extended decay = 0.5L - (Half_DF() - 1.0L) / x;
+    const Extended decay = 0.5L - (Chi_Half_DF() - 1.0L) / x;
     Tail_Origin = x;
-    const Extended I = Integrate_Window(Scaled_Chi_Kernel, x, Window_Decays / decay);
+    const Extended I = Integrate_Split(Scaled_Chi_Kernel, x, x + Window_Decays / decay);
     return Chi_Density(x) * I;
 }
 
@@ -135,8 +126,9 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t)
     // overflow too, and the search stops at one of them). Only when neither
     // settles it is the search itself made.
     Cum_Chi_Dist(2.0L);
-    const Extended limit = Chi_Search_Limit();
-    const Extended a = Half_DF() - 1.0L;
+    const Solve_Options options = Chi_Solve_Options();
+    const Extended limit = options.limit;
+    const Extended a = Chi_Half_DF() - 1.0L;
     const Extended target = 1.0L - p;
     if (a > 0 && a * std::log(limit + 1.0L) > Log_Max - 1.0L) {
         auto passed_at = [&](Extended k) {
@@ -153,8 +145,8 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t)
             } catch (const Calc_Error&) {
             }
         }
-        for (Extended top = std::min(limit, std::ceil(std::exp(Log_Max / a)) + 1);
-             !passed && top >= 2; top -= 1) {
+        for (Extended top = std::min(limit, std::ceil(Chi_Power_Limit()) + 1); !passed && top >= 2;
+             top -= 1) {
             try {
                 passed = passed_at(top);
                 break;
@@ -164,7 +156,7 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t)
         if (!passed) {
             Extended F_k;
             try {
-                Find_Start(Cum_Chi_Dist, target, Chi_Solve_Options(), F_k, &t.f_calls);
+                Find_Start(Cum_Chi_Dist, target, options, F_k, &t.f_calls);
             } catch (const Calc_Error& e) {
                 if (std::string(e.what()) != P_Too_Small_Text)
                     throw;

@@ -86,6 +86,9 @@ Extended Integrate_Split(TRealFunc F, Extended A, Extended B)
     // The top-level visit as Integrate makes it; the two halves are then
     // refined independently, so refining them at once changes no bit. Of
     // two errors the left one is raised, as the sequential order would.
+    // Below Split_Width a thread costs more than it saves.
+    if (!(std::fabs(B - A) > Split_Width))
+        return Integrate(F, A, B);
     Extended S = 0.0L;
     Extended M, L, R;
     if (Visit(S, F, A, B, M, L, R))

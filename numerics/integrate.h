@@ -17,5 +17,7 @@ void Adaptive_Gauss(Extended& S, TRealFunc F, Extended A, Extended B);
 Extended Integrate(TRealFunc F, Extended A, Extended B);
 
 // The same value as Integrate, bit for bit, with the two top-level halves
-// refined on two threads. F must be safe to call from two threads at once.
+// of an interval wider than Split_Width refined on two threads. F must be
+// safe to call from two threads at once.
+inline constexpr Extended Split_Width = 64.0L;
 Extended Integrate_Split(TRealFunc F, Extended A, Extended B);

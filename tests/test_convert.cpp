@@ -60,7 +60,7 @@ TEST(Str_To_Real, AcceptedFormsReadTheNearestValue)
         {"comma with exponent", " 1,5e-3 ", ",", 1.5e-3L},
         {"two-byte separator", "0\u066B05", "\u066B", 0.05L},
         {"empty separator means dot", "0.05", "", 0.05L},
-        {"spec example", "3.84145882", ".", 3.84145882L},
+        {"documented example", "3.84145882", ".", 3.84145882L},
         {"0.1 is not exact in binary", "0.1", ".", 0.1L},
         {"digits past the precision", "0.333333333333333333333333333333", ".",
          0.333333333333333333333333333333L},
@@ -251,13 +251,13 @@ TEST(Format_General, NineDigitsGeneralFormat)
         const char* expected;
     };
     const Row rows[] = {
-        {"spec example df 1", 3.84145882L, ".", "3.84145882"},
+        {"documented example df 1", 3.84145882L, ".", "3.84145882"},
         {"ninth digit zero dropped", 6.63489660102L, ".", "6.6348966"},
-        {"spec example df 10", 18.3070381L, ".", "18.3070381"},
-        {"spec example df 100", 124.342113L, ".", "124.342113"},
-        {"spec example p 0.95", 0.00393214L, ".", "0.00393214"},
-        {"spec example scientific", 1.57079715E-6L, ".", "1.57079715E-6"},
-        {"spec example df 2842", 2967.13589L, ".", "2967.13589"},
+        {"documented example df 10", 18.3070381L, ".", "18.3070381"},
+        {"documented example df 100", 124.342113L, ".", "124.342113"},
+        {"documented example p 0.95", 0.00393214L, ".", "0.00393214"},
+        {"documented example scientific", 1.57079715E-6L, ".", "1.57079715E-6"},
+        {"documented example df 2842", 2967.13589L, ".", "2967.13589"},
         {"carry through nine nines below 1", 0.9999999995L, ".", "1"},
         {"tenth digit 4 is cut", 0.99999999949999L, ".", "0.999999999"},
         {"carry past 10^9 turns scientific", 999999999.5L, ".", "1E9"},

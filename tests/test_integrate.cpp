@@ -99,13 +99,15 @@ TEST(Integrate_Split, SameBitsAsSequential)
     }
 }
 
-// Raises in both halves, but only at nodes of the second level, so the
-// errors come from the two threads.
+// Raises in both halves of [0, 128] (wide enough to be refined on two
+// threads), but only at nodes of the second level, so the errors come from
+// the two threads: the top-level rules reach no lower than 1.02 and no
+// higher than 126.98, the second-level ones 0.51 and 127.49.
 Extended Raises_Near_Ends(Extended t)
 {
-    if (t < 0.02L)
+    if (t < 0.64L)
         Raise_Invalid_Op();
-    if (t > 3.98L)
+    if (t > 127.36L)
         Raise_Overflow();
     return 1.0L;
 }
@@ -115,7 +117,7 @@ TEST(Integrate_Split, LeftErrorWinsAsInSequentialOrder)
     using Integrator = Extended (*)(TRealFunc, Extended, Extended);
     for (Integrator integrate : {&Integrate, &Integrate_Split}) {
         try {
-            integrate(Raises_Near_Ends, 0.0L, 4.0L);
+            integrate(Raises_Near_Ends, 0.0L, 128.0L);
             ADD_FAILURE() << "no error";
         } catch (const Calc_Error& e) {
             EXPECT_STREQ(e.what(), "Invalid floating point operation");
