@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "chi_reference.h"
+#include "chi_approx.h"
 #include "chi_square.h"
 #include "critical_value.h"
 #include "solver.h"

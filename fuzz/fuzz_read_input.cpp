@@ -53,8 +53,8 @@ void Check(std::string_view p_text, std::string_view df_text, std::string_view s
     }
     if (!in)
         Fail("refused a valid input");
-    if (!(in->p == *p) || !(in->q == 1 - in->p) || !(in->q > 0 && in->q < 1))
-        Fail("p and q do not agree");
+    if (!(in->p == *p) || !(1 - in->p > 0 && 1 - in->p < 1))
+        Fail("p does not agree");
     if (in->df != *df || in->df < 1 || Chi_DF != in->df)
         Fail("df does not agree");
 }

@@ -1,5 +1,7 @@
 #include "chi_square.h"
 
+#include <math.h>
+
 #include <cmath>
 
 #include "fp_checks.h"
@@ -58,6 +60,20 @@ Extended Gamma_Half(Extended x)
 
 Extended Norm_Kernel(Extended x) { return Chk_Exp(-Chk(x * x) / 2.0L); }
 
+Extended Log_Gamma(Extended x)
+{
+    // The reentrant form: lgammal writes the sign to the global signgam,
+    // which two calculations on two threads would share.
+    int sign;
+    return lgammal_r(x, &sign);
+}
+
+Extended Chi_Log_Density(Extended x)
+{
+    const Extended a = Chi_Half_DF();
+    return (a - 1.0L) * std::log(x) - x / 2.0L - a * std::log(2.0L) - Log_Gamma(a);
+}
+
 Extended Cum_Chi_Dist(Extended x)
 {
     if (!(x > 0.0L))
@@ -76,7 +92,7 @@ Extended Cum_Chi_Dist(Extended x)
 Extended DCum_Chi_Dist(Extended x)
 {
     if (!(x > 0.0L))
-        throw Calc_Error("Invalid value in DCum_Chi_Dist");
+        throw Calc_Error(Fault::Invalid_Value);
     const Extended GP = Normaliser();
     return Chk_Div(Chi_Kernel(x), GP);
 }

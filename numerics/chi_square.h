@@ -7,8 +7,8 @@
 
 #include "real.h"
 
-// The degrees of freedom read by every function below; written only by the
-// Calculate command.
+// The degrees of freedom, read by the functions of the distribution below;
+// written only by the Calculate command.
 extern std::int32_t Chi_DF;
 
 // df/2 is always the extended value of the setting divided by 2.
@@ -19,9 +19,20 @@ inline Extended Chi_Half_DF() { return static_cast<Extended>(Chi_DF) / 2.0L; }
 inline constexpr Extended Pi = 3.14159265358979323846264338327950288L;
 inline constexpr Extended Two_Pi = 6.28318530717958647692528676655900577L;
 
+// Plain functions of their arguments:
 Extended Power_Real(Extended Base, Extended Exponent);  // exp(Exponent ln Base)
-Extended Chi_Kernel(Extended x);                        // x^(df/2 - 1) e^(-x/2), x > 0
 Extended Gamma_Half(Extended x);                        // Gamma(x) for x = 1/2, 1, 3/2, ...
 Extended Norm_Kernel(Extended x);                       // e^(-x^2/2)
-Extended Cum_Chi_Dist(Extended x);                      // P(X <= x)
-Extended DCum_Chi_Dist(Extended x);                     // the density at x > 0
+Extended Log_Gamma(Extended x);                         // ln Gamma(x), x > 0
+
+// For Chi_DF degrees of freedom:
+Extended Chi_Kernel(Extended x);     // x^(df/2 - 1) e^(-x/2), x > 0
+Extended Cum_Chi_Dist(Extended x);   // P(X <= x)
+Extended DCum_Chi_Dist(Extended x);  // the density at x > 0, as the quotient of
+                                     // the kernel and Gamma(df/2) 2^(df/2), each
+                                     // of which must stay within range
+
+// ln of the density at x > 0, formed in logarithms so that no factor leaves
+// the range: for the tails, where the density itself may be far below the
+// smallest extended number or its factors above the largest.
+Extended Chi_Log_Density(Extended x);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "chi_reference.h"
+#include "chi_approx.h"
 #include "chi_square.h"
 #include "fp_checks.h"
 #include "integrate.h"
@@ -29,24 +29,6 @@ constexpr Extended Tiny_Answer = 1e-14L;
 // ln(largest extended value): exp of more overflows.
 const Extended Log_Max = std::log(std::numeric_limits<Extended>::max());
 
-// The lower limit of the tail integral; the kernels are scaled to 1 there,
-// so that the integrator's absolute test (1e-14) does not accept pieces of
-// a tail that is itself far below 1e-14.
-Extended Tail_Origin = 0;
-
-// f(t)/f(x0) for the chi-square density with df >= 2, x0 = Tail_Origin.
-Extended Scaled_Chi_Kernel(Extended t)
-{
-    const Extended a = Chi_Half_DF() - 1.0L;
-    return Chk_Exp(a * std::log(t / Tail_Origin) - (t - Tail_Origin) / 2.0L);
-}
-
-// phi(z)/phi(z0) for the normal density, z0 = Tail_Origin.
-Extended Scaled_Norm_Kernel(Extended z)
-{
-    return Chk_Exp(-((z - Tail_Origin) * (z + Tail_Origin)) / 2.0L);
-}
-
 // The tail's mass beyond the integration window, relative to the whole:
 // e^-50. The density is log-concave, so past x it decays at least as fast
 // as e^(-s (t - x)) with s the decay rate at x.
@@ -57,28 +39,34 @@ bool Answer_Is_Tiny(Extended target) { return Cum_Chi_Dist(Tiny_Answer) > target
 
 Extended Solve_Upper_Tail(Extended p, Solve_Trace& t);
 
-}  // namespace
+// The derivative of the upper tail.
+Extended Neg_Chi_Density(Extended x) { return -Chk_Exp(Chi_Log_Density(x)); }
 
-Extended Chi_Density(Extended x)
-{
-    if (Chi_DF <= 1)
-        return Chk_Exp(-x / 2.0L - 0.5L * std::log(Two_Pi * x));
-    return Chk_Exp(Chi_Log_Density(x));
-}
+}  // namespace
 
 Extended Upper_Chi_Tail(Extended x)
 {
+    // The kernels are scaled to 1 at the lower limit, so that the
+    // integrator's absolute test (1e-14) does not accept pieces of a tail
+    // that is itself far below 1e-14.
+    const Extended density = Chk_Exp(Chi_Log_Density(x));
     if (Chi_DF <= 1) {
         // P(X > x) = 2 P(Z > sqrt x) = f(x) * 2 sqrt x * integral of phi(z)/phi(z0).
         const Extended z0 = std::sqrt(x);
-        Tail_Origin = z0;
-        const Extended I = Integrate_Split(Scaled_Norm_Kernel, z0, z0 + Window_Decays / z0);
-        return Chi_Density(x) * 2.0L * z0 * I;
+        const auto scaled_norm = [z0](Extended z) {
+            return Chk_Exp(-((z - z0) * (z + z0)) / 2.0L);
+        };
+        const Extended I = Integrate_Split(scaled_norm, z0, z0 + Window_Decays / z0);
+        return density * 2.0L * z0 * I;
     }
-    const Extended decay = 0.5L - (Chi_Half_DF() - 1.0L) / x;
-    Tail_Origin = x;
-    const Extended I = Integrate_Split(Scaled_Chi_Kernel, x, x + Window_Decays / decay);
-    return Chi_Density(x) * I;
+    const Extended a = Chi_Half_DF() - 1.0L;
+    const Extended decay = 0.5L - a / x;
+    // f(t)/f(x) for the chi-square density.
+    const auto scaled_chi = [a, x](Extended t) {
+        return Chk_Exp(a * std::log(t / x) - (t - x) / 2.0L);
+    };
+    const Extended I = Integrate_Split(scaled_chi, x, x + Window_Decays / decay);
+    return density * I;
 }
 
 Solve_Options Chi_Solve_Options()
@@ -158,27 +146,21 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t)
             try {
                 Find_Start(Cum_Chi_Dist, target, options, F_k, &t.f_calls);
             } catch (const Calc_Error& e) {
-                if (std::string(e.what()) != P_Too_Small_Text)
+                if (e.kind() != Fault::P_Too_Small)
                     throw;
             }
         }
     }
 
     // Newton's iteration on P(X > x) = p from the series value of the
-    // quantile; the density is the derivative, with the sign turned.
+    // quantile; the density is the derivative, with the sign turned. Half
+    // the tolerance, as the test compares the step with the sum of two
+    // iterates: the step must be below Solver_Tolerance relative.
     Extended x = Chi_Quantile_Approx(p);
     t.start = x;
-    for (int i = 1; i <= 20; ++i) {
-        const Extended Q = Upper_Chi_Tail(x);
-        const Extended f = Chi_Density(x);
-        t.f_calls += 1;
-        const Extended next = Chk(x + Chk_Div(Chk(Q - p), f));
-        t.newton_steps = i;
-        const Extended step = std::fabs(next - x);
-        x = next;
-        if (step < Solver_Tolerance * x)
-            return x;
-    }
+    if (Newton_Iterate(x, Upper_Chi_Tail, Neg_Chi_Density, p, Solver_Tolerance / 2, 0, nullptr,
+                       t))
+        return x;
     // Not settled: bisection on a bracket around the last iterate.
     Extended lo = x, hi = x;
     do
@@ -190,15 +172,8 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t)
     t.bisected = true;
     t.lo = lo;
     t.hi = hi;
-    while (hi - lo > Solver_Tolerance * hi) {
-        const Extended mid = (lo + hi) / 2.0L;
-        ++t.bisection_steps;
-        if (Upper_Chi_Tail(mid) > p)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return (lo + hi) / 2.0L;
+    Bisection(Upper_Chi_Tail, x, -1, p, lo, hi, Solver_Tolerance, 0, &t.bisection_steps);
+    return x;
 }
 
 }  // namespace

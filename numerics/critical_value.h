@@ -20,7 +20,6 @@ Solve_Options Chi_Solve_Options();
 Extended Chi_Critical_Value(Extended p, Solve_Trace* trace = nullptr);
 
 // P(X > x), integrated over [x, x + W] past which the density is
-// negligible; and the density, both without the range limits of the
-// distribution function's separate factors. For x above the mode.
+// negligible, without the range limits of the distribution function's
+// separate factors. For x above the mode.
 Extended Upper_Chi_Tail(Extended x);
-Extended Chi_Density(Extended x);

@@ -7,11 +7,8 @@
 
 #include <cmath>
 
+#include "calc_error.h"
 #include "real.h"
-
-inline constexpr const char* Overflow_Text = "Floating point overflow";
-inline constexpr const char* Zero_Divide_Text = "Floating point division by zero";
-inline constexpr const char* Invalid_Op_Text = "Invalid floating point operation";
 
 [[noreturn]] void Raise_Overflow();
 [[noreturn]] void Raise_Zero_Divide();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <limits>
-#include <stdexcept>
 
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
@@ -14,9 +13,3 @@ static_assert(std::numeric_limits<Extended>::max_exponent == 16384);
 // A real function of one real variable, with no context: parameters such
 // as the degrees of freedom live at module level.
 using TRealFunc = Extended (*)(Extended);
-
-// Every failure of the calculation; what() is the text the user sees.
-class Calc_Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};

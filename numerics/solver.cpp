@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int Newton_Steps = 20;
-
 Bisection_Host Host;
 
 void Show_Message(const std::string& text)
@@ -114,7 +112,7 @@ Extended Find_Start(TRealFunc F, Extended Target, const Solve_Options& options, 
     if (!options.guess) {
         for (Extended k = 2;; k += 1) {
             if (k > limit)
-                throw Calc_Error(P_Too_Small_Text);
+                throw Calc_Error(Fault::P_Too_Small);
             if (probes.past(k))
                 return Result_At(probes, k, F_k);
         }
@@ -166,7 +164,7 @@ Extended Find_Start(TRealFunc F, Extended Target, const Solve_Options& options, 
         if (past(k))
             return Result_At(probes, k, F_k);
     if (hi >= beyond)
-        throw Calc_Error(P_Too_Small_Text);
+        throw Calc_Error(Fault::P_Too_Small);
     return Result_At(probes, hi, F_k);
 }
 
@@ -181,27 +179,8 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
     const Extended start = Find_Start(F, Target, options, F_start, &t.f_calls);
     t.start = start;
     X = start;
-
-    for (int i = 1; i <= Newton_Steps; ++i) {
-        const Extended Xo = X;
-        // F at the start point is the value the search has just computed.
-        Extended Fx;
-        if (i == 1) {
-            Fx = F_start;
-        } else {
-            Fx = F(Xo);
-            ++t.f_calls;
-        }
-        const Extended slope = dF(Xo);
-        X = Chk(Xo + Chk_Div(Chk(Target - Fx), slope));
-        // A step that leaves the positive half-line is replaced by halving.
-        if (!(X > 0))
-            X = Xo * 0.5L;
-        t.newton_steps = i;
-        const Extended magnitudes = Chk(std::fabs(X) + std::fabs(Xo));
-        if (std::fabs(Chk(X - Xo)) < Chk(Tol * magnitudes) || magnitudes < options.absolute_floor)
-            return;
-    }
+    if (Newton_Iterate(X, F, dF, Target, Tol, options.absolute_floor, &F_start, t))
+        return;
 
     // Newton has not settled: start afresh with bisection. The bracket's
     // upper end is the whole number the start search found, as an upward
@@ -217,6 +196,30 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
     t.hi = Hi;
     Bisection(F, X, +1, Target, Lo, Hi, Tol, options.absolute_floor, &t.bisection_steps);
     t.f_calls += t.bisection_steps + 2;
+}
+
+bool Newton_Iterate(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
+                    Extended Floor, const Extended* F_X, Solve_Trace& t)
+{
+    for (int i = 1; i <= Newton_Steps; ++i) {
+        const Extended Xo = X;
+        Extended Fx;
+        if (i == 1 && F_X) {
+            Fx = *F_X;
+        } else {
+            Fx = F(Xo);
+            ++t.f_calls;
+        }
+        const Extended slope = dF(Xo);
+        X = Chk(Xo + Chk_Div(Chk(Target - Fx), slope));
+        if (!(X > 0))
+            X = Xo * 0.5L;
+        t.newton_steps = i;
+        const Extended magnitudes = Chk(std::fabs(X) + std::fabs(Xo));
+        if (std::fabs(Chk(X - Xo)) < Chk(Tol * magnitudes) || magnitudes < Floor)
+            return true;
+    }
+    return false;
 }
 
 void Bisection(TRealFunc F, Extended& Root, int Dir, Extended Target, Extended Lo, Extended Hi,

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "calc_error.h"
 #include "real.h"
 
 // What the solver needs of the user interface: one message, and a request
@@ -17,9 +18,6 @@ struct Bisection_Host {
     std::function<void()> request_termination;
 };
 void Set_Bisection_Host(Bisection_Host host);
-
-inline constexpr const char* Bad_Bracket_Text = "上限と下限の組み合わせが不適切です。";
-inline constexpr const char* P_Too_Small_Text = "上側確率 p が小さすぎて計算できません";
 
 inline constexpr Extended Absolute_Floor = 1e-14L;
 
@@ -45,7 +43,7 @@ inline constexpr Extended Relative_Margin = 1e-9L;
 // Without a guess every whole number from 2 upward is tried; with one, the
 // search starts near guess(Target) and reaches the same point with few
 // evaluations. No whole number beyond limit is tried: the search then fails
-// with P_Too_Small_Text. Two iterates, or bracket ends, whose magnitudes sum
+// with Fault::P_Too_Small. Two iterates, or bracket ends, whose magnitudes sum
 // to less than absolute_floor count as converged; 0 leaves the relative
 // tests alone.
 // An approximation of F, if given, must be within a small fraction of
@@ -77,6 +75,16 @@ Extended Find_Start(TRealFunc F, Extended Target, const Solve_Options& options, 
 
 void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
                     const Solve_Options& options = {}, Solve_Trace* trace = nullptr);
+
+// Newton's steps X <- X + (Target - F(X)) / dF(X) from the given X, at most
+// Newton_Steps of them; a step that leaves the positive half-line is
+// replaced by halving. True, with X the result, when two iterates differ by
+// less than Tol times the sum of their magnitudes or that sum is below
+// Floor. F_X, if given, is F at the starting X. Steps and evaluations of F
+// are added to the trace.
+inline constexpr int Newton_Steps = 20;
+bool Newton_Iterate(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
+                    Extended Floor, const Extended* F_X, Solve_Trace& trace);
 
 // Dir is +1 for an increasing F, -1 for a decreasing one; Lo and Hi should
 // bracket the solution.

@@ -363,7 +363,7 @@ TEST_F(Read_Input_Test, AcceptedInputs)
         const std::optional<Calc_Input> in = Read_Input(row.p, row.df, row.sep);
         ASSERT_TRUE(in.has_value());
         EXPECT_EQ(in->p, row.p_expected);
-        EXPECT_EQ(in->q, row.q_expected);
+        EXPECT_EQ(1 - in->p, row.q_expected);  // the solver's target
         EXPECT_EQ(in->df, row.df_expected);
         EXPECT_EQ(Chi_DF, row.df_expected);
     }

@@ -80,8 +80,8 @@ TEST(DCum_Chi_Dist, OneDegreeOfFreedomIsFiniteAndGrowsTowardsZero)
 }
 
 // The distribution function against 25-digit values. The start search of
-// the solver relies on the computed values lying within 1e-15 of these;
-// its safety margin is 1e-13.
+// the solver relies on the computed values lying close to these; its safety
+// margin (Rounding_Margin, 4e-16) was set from their measured error.
 TEST(Cum_Chi_Dist, WithinOneEMinus15OfReference)
 {
     Extended worst = 0;

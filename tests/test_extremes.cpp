@@ -1,7 +1,7 @@
 // Extreme inputs through the whole calculation, as the Calculate command
 // runs it: the input stage, then the critical value. Every input the stage
 // accepts must end in a value or in a Calc_Error with a message; where the
-// outcome is known (tests/extremes_reference.tsv, from mpmath) it must be
+// outcome is known (tests/reference/extremes_reference.tsv, from mpmath) it must be
 // that outcome: the 9-digit text, or 4 digits where the integrator's
 // absolute stop decides ("near"), or the overflow error.
 #include <gtest/gtest.h>

@@ -114,8 +114,8 @@ Extended Raises_Near_Ends(Extended t)
 
 TEST(Integrate_Split, LeftErrorWinsAsInSequentialOrder)
 {
-    using Integrator = Extended (*)(TRealFunc, Extended, Extended);
-    for (Integrator integrate : {&Integrate, &Integrate_Split}) {
+    using Integrator = Extended (*)(const TRealFunc&, Extended, Extended);
+    for (Integrator integrate : {&Integrate<TRealFunc>, &Integrate_Split<TRealFunc>}) {
         try {
             integrate(Raises_Near_Ends, 0.0L, 128.0L);
             ADD_FAILURE() << "no error";

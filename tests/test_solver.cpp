@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "chi_reference.h"
+#include "chi_approx.h"
 #include "chi_square.h"
 #include "critical_value.h"
 #include "reference_table.h"
@@ -138,8 +140,38 @@ TEST(Chi_Critical_Value, OverflowLimitForPFiveHundredths)
             Chi_Critical_Value(0.05L);
             ADD_FAILURE() << "no error";
         } catch (const Calc_Error& e) {
+            EXPECT_EQ(e.kind(), Fault::Overflow);
             EXPECT_STREQ(e.what(), "Floating point overflow");
         }
+    }
+}
+
+// Two calculations with the same degrees of freedom at once, on two
+// threads, each with its integrals split over threads of its own: every
+// result must be the one a calculation alone gives, to the bit. Regression:
+// the tail integrals once took their origin from a variable at module level,
+// which the other calculation overwrote.
+TEST(Chi_Critical_Value, TwoAtOnceGiveTheBitsOfOneAlone)
+{
+    Chi_DF = 300;
+    const std::vector<Extended> ps = {1e-9L, 3e-12L, 0.05L, 1e-15L, 0.5L, 2e-10L};
+    std::vector<Extended> alone;
+    for (Extended p : ps)
+        alone.push_back(Chi_Critical_Value(p));
+    std::vector<Extended> first(ps.size()), second(ps.size());
+    auto run = [&](std::vector<Extended>& out, bool reversed) {
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const std::size_t k = reversed ? ps.size() - 1 - i : i;
+            out[k] = Chi_Critical_Value(ps[k]);
+        }
+    };
+    std::thread other(run, std::ref(second), true);
+    run(first, false);
+    other.join();
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        SCOPED_TRACE(static_cast<double>(ps[i]));
+        EXPECT_TRUE(first[i] == alone[i]) << std::hexfloat << first[i] << " vs " << alone[i];
+        EXPECT_TRUE(second[i] == alone[i]) << std::hexfloat << second[i] << " vs " << alone[i];
     }
 }
 
@@ -183,6 +215,7 @@ TEST(Find_Start, TargetBeyondReachIsAnErrorNotAHang)
             Find_Start(Cum_Chi_Dist, 1.0L - 1e-19L, hint, Fk);
             ADD_FAILURE() << "no error";
         } catch (const Calc_Error& e) {
+            EXPECT_EQ(e.kind(), Fault::P_Too_Small);
             EXPECT_STREQ(e.what(), "上側確率 p が小さすぎて計算できません");
         }
         hint.guess = nullptr;

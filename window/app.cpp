@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWindow>
 
+#include "messages.h"
 #include "solver.h"
 
 namespace {
@@ -95,9 +96,7 @@ void Show_Message(const QString& text)
 
 QString Error_Report_Text(const QString& message)
 {
-    if (!message.isEmpty() && message.back() > u'.')
-        return message + u'.';
-    return message;
+    return QString::fromStdString(Error_Report_Text(message.toStdString()));
 }
 
 void Show_Error_Report(const QString& message)

@@ -15,6 +15,7 @@
 #include "convert.h"
 #include "critical_value.h"
 #include "input_stage.h"
+#include "messages.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ constexpr int Client_Width = 513;
 constexpr int Client_Height = 272;
 
 const QString Prompt_Text = QStringLiteral("pに値を設定して計算ボタンをクリックして下さい");
-const QString Input_Fault_Text = QStringLiteral("設定された値が不適切です");
 const QString Result_Prefix = QStringLiteral("     限界値 = ");
 
 // The designed face is not on this system; IPA P Gothic is its proportional
@@ -130,7 +130,7 @@ void TForm1::CalcButtonClick()
     const std::string sep = Decimal_Separator();
     const auto input = Read_Input(Edit1->text().toStdString(), DFEdit->text().toStdString(), sep);
     if (!input) {
-        Show_Message(Input_Fault_Text);
+        Show_Message(QString::fromUtf8(Input_Fault_Text));
         return;
     }
     // Not caught here: an error of the calculation leaves the label as it

@@ -2,17 +2,17 @@
 """Reference tables of chi-square quantiles and distribution values.
 
 Run once with Debian's python3-mpmath:  /usr/bin/python3 make_tables.py
-It writes quantiles.tsv, quantiles_lower.tsv and cdf.tsv next to itself.
+It writes quantiles.tsv, cdf.tsv and tail_windows.tsv next to itself.
 
 X is chi-square with df degrees of freedom, F(x) = P(X <= x) = P(df/2, x/2)
 (regularized lower incomplete gamma) and Q(x) = 1 - F(x).
 
 quantiles.tsv        x with Q(x) = p, where p is the decimal text rounded to the
                      nearest 80-bit extended value (64-bit significand, ties to even).
-quantiles_lower.tsv  x with F(x) = round64(1 - p), the lower-tail value the
-                     calculator actually hands to its solver; for small p the
-                     subtraction rounds, so p_eff = 1 - round64(1 - p) is listed.
 cdf.tsv              F and Q at short exact decimal x.
+tail_windows.tsv     F and Q at consecutive whole numbers far in the tail, where
+                     the start search relies on the error of the computed F
+                     changing slowly.
 
 Every quantile is solved at 60 and again at 80 significant digits and the two
 must agree; every Q is also checked against the closed forms
@@ -323,7 +323,7 @@ def main():
     worst_closed = mpf(0)
     disagreements = []
 
-    q_rows, l_rows = [], []
+    q_rows = []
     for p_text, df in quantile_cases():
         p_fr = p_ext_of(p_text)
         check_rounding_against_mpmath(p_text, p_fr)
@@ -335,19 +335,6 @@ def main():
         known = KNOWN.get((p_text, df))
         if known is not None and known != text and known != alt:
             disagreements.append((p_text, df, known, text, alt))
-
-        # What the solver is given: the lower tail round64(1 - p).
-        q_fr = round64(1 - p_fr)
-        peff_fr = 1 - q_fr
-        if peff_fr == p_fr:
-            xl = x
-        else:
-            xl, rel, rel_q = solved(df, peff_fr)
-            worst_rel = max(worst_rel, rel)
-            worst_closed = max(worst_closed, rel_q)
-        mp.dps = DPS_CHECK
-        lt, la = text9(xl)
-        l_rows.append((p_text, str(df), lt, la, sci(xl), sci(to_mpf(peff_fr))))
 
     mp.dps = DPS
     c_rows = []
@@ -394,12 +381,11 @@ def main():
                 f.write("\t".join(r) + "\n")
 
     write("quantiles.tsv", ["p_text", "df", "text", "alt", "value25"], q_rows)
-    write("quantiles_lower.tsv", ["p_text", "df", "text", "alt", "value25", "p_eff25"], l_rows)
     write("cdf.tsv", ["df", "x", "F25", "Q25"], c_rows)
     write("tail_windows.tsv", ["df", "x", "F25", "Q25"], w_rows)
 
-    print("quantiles.tsv: %d rows, quantiles_lower.tsv: %d rows, cdf.tsv: %d rows"
-          % (len(q_rows), len(l_rows), len(c_rows)))
+    print("quantiles.tsv: %d rows, cdf.tsv: %d rows, tail_windows.tsv: %d rows"
+          % (len(q_rows), len(c_rows), len(w_rows)))
     print("largest relative difference of quantiles, %d vs %d digits: %s"
           % (DPS, DPS_CHECK, mp.nstr(worst_rel, 3)))
     print("largest relative difference of the tail at the root, closed form: %s"

@@ -2,8 +2,8 @@
 // boxes, clicks on the buttons, Tab and Enter sent to the window, and every
 // message box the commands open inspected and dismissed by keyboard.
 //
-// Expected result lines: the mpmath quantiles of tests/reference/quantiles.tsv
-// (column "text", the value in the calculator's 9-digit format).
+// Expected result lines: the documented examples, typed in here; each is also
+// a row of the mpmath table tests/reference/quantiles.tsv (column "text").
 #include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -19,5 +19,5 @@ std::optional<Calc_Input> Read_Input(std::string_view p_text, std::string_view d
     Chi_DF = *df;
     if (Chi_DF < 1)
         return std::nullopt;
-    return Calc_Input{*p, q, Chi_DF};
+    return Calc_Input{*p, Chi_DF};
 }

@@ -1,4 +1,4 @@
-#include "chi_reference.h"
+#include "chi_approx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ struct Log_Tails {
 // (Numerical Recipes, 3rd ed., 6.2).
 Log_Tails Log_Gamma_Tails(Extended a, Extended y)
 {
-    const Extended log_prefix = a * std::log(y) - y - std::lgamma(a);
+    const Extended log_prefix = a * std::log(y) - y - Log_Gamma(a);
     if (y < a + 1.0L) {
         Extended term = 1.0L / a;
         Extended sum = term;
@@ -57,12 +57,6 @@ Log_Tails Log_Gamma_Tails(Extended a, Extended y)
 }
 
 }  // namespace
-
-Extended Chi_Log_Density(Extended x)
-{
-    const Extended a = Chi_Half_DF();
-    return (a - 1.0L) * std::log(x) - x / 2.0L - a * std::log(2.0L) - std::lgamma(a);
-}
 
 Extended Chi_Power_Limit()
 {

@@ -13,9 +13,6 @@ Extended Chi_Log_Upper(Extended x);
 // P(X <= x), from the series, to about 15 digits.
 Extended Chi_Lower_Approx(Extended x);
 
-// ln of the density at x > 0.
-Extended Chi_Log_Density(Extended x);
-
 // Where the power factor x^(df/2 - 1) of the integrand leaves the extended
 // range (infinite for df <= 2).
 Extended Chi_Power_Limit();

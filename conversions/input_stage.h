@@ -1,6 +1,7 @@
 // The input stage of the Calculate command: p is read and checked before the
 // degrees of freedom are read; df is stored in Chi_DF before it is checked,
-// so a refused df below 1 is still left there.
+// so a refused df below 1 is still left there. The numerics read the degrees
+// of freedom from Chi_DF; df here is the same value, for the caller.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 struct Calc_Input {
     Extended p;
-    Extended q;  // 1 - p in extended precision: the solver's target
     std::int32_t df;
 };
 

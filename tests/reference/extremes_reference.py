@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Expected outcomes for tests/test_extremes.cpp, from mpmath.
 
-Run once with Debian's python3-mpmath:  /usr/bin/python3 tests/extremes_reference.py
+Run once with Debian's python3-mpmath:  /usr/bin/python3 tests/reference/extremes_reference.py
 It writes extremes_reference.tsv next to itself, one row per (p text, df text):
 
   refused   the input stage must refuse it: p (rounded to the 64-bit significand)
@@ -19,7 +19,7 @@ It writes extremes_reference.tsv next to itself, one row per (p text, df text):
 
 x solves Q(x) = p below p = 1e-8, where the calculator solves the upper tail,
 and F(x) = round64(1 - p) from there on. The quantile solver and the rounding
-helpers are those of tests/reference/make_tables.py.
+helpers are those of make_tables.py beside it.
 """
 
 import os
@@ -27,7 +27,7 @@ import sys
 from fractions import Fraction
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "reference"))
+sys.path.insert(0, HERE)
 import make_tables as mt  # noqa: E402
 from mpmath import mp, mpf  # noqa: E402
 
