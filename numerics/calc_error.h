@@ -11,6 +11,7 @@ enum class Fault {
     Invalid_Op,     // 0/0, the root or logarithm of a negative number
     Invalid_Value,  // the density asked for at x <= 0
     P_Too_Small,    // the distribution function never passes the target
+    Q_Too_Small,    // an upper-tail probability below the extended range
 };
 
 // The texts, as shown (the error report adds its full stop).
@@ -27,6 +28,8 @@ constexpr const char* Fault_Text(Fault kind)
         return "Invalid value in DCum_Chi_Dist";
     case Fault::P_Too_Small:
         return "上側確率 p が小さすぎて計算できません";
+    case Fault::Q_Too_Small:
+        return "上側確率が小さすぎて表示できません";
     }
     return "";
 }
