@@ -6,6 +6,7 @@
 
 #include "fp_checks.h"
 #include "integrate.h"
+#include "tails.h"
 
 std::int32_t Chi_DF = 0;
 
@@ -68,10 +69,48 @@ Extended Log_Gamma(Extended x)
     return lgammal_r(x, &sign);
 }
 
+namespace {
+
+// ln Gamma(n + 1) - [(n + 1/2) ln n - n + ln(2 pi)/2], the error of
+// Stirling's formula: its asymptotic series from n = 16 on (the first term
+// left out is below 1e-20 there), the difference itself below.
+Extended Stirling_Error(Extended n)
+{
+    if (n < 16.0L)
+        return Log_Gamma(n + 1.0L) - (n + 0.5L) * std::log(n) + n - 0.5L * std::log(Two_Pi);
+    const Extended w = 1.0L / (n * n);
+    // 1/12, -1/360, 1/1260, -1/1680, 1/1188, -691/360360, 1/156 (Bernoulli).
+    const Extended series =
+        (1.0L / 12 -
+         w * (1.0L / 360 -
+              w * (1.0L / 1260 -
+                   w * (1.0L / 1680 - w * (1.0L / 1188 - w * (691.0L / 360360 - w / 156.0L))))));
+    return series / n;
+}
+
+}  // namespace
+
 Extended Chi_Log_Density(Extended x)
 {
-    const Extended a = Chi_Half_DF();
-    return (a - 1.0L) * std::log(x) - x / 2.0L - a * std::log(2.0L) - Log_Gamma(a);
+    // f(x) = (x/2)^n e^(-x/2) / (2 Gamma(n + 1)) with n = df/2 - 1. Its
+    // logarithm is the sum of terms of the size of n ln x, which for large
+    // df cancel to a small result; written with Stirling's formula as
+    //   -Stirling_Error(n) - d - ln(2 pi n)/2 - ln 2,
+    //   d = n ln(2n/x) + x/2 - n = -n (log1p(r) - r), r = (x - 2n)/(2n),
+    // the large terms cancel in the formula instead (Loader's saddle-point
+    // form), and d carries the error of one rounding of r.
+    const Extended n = Chi_Half_DF() - 1.0L;
+    if (n < 0)
+        return -x / 2.0L - 0.5L * std::log(Two_Pi * x);
+    if (n == 0)
+        return -x / 2.0L - std::log(2.0L);
+    const Extended two_n = 2.0L * n;
+    const Extended r = (x - two_n) / two_n;
+    // Far below the mode r nears -1 and may round to it; there d is large
+    // and its direct form loses nothing that matters.
+    const Extended d = r > -0.5L ? -n * Log1p_Minus(r)
+                                 : n * (std::log(two_n) - std::log(x)) + x / 2.0L - n;
+    return -Stirling_Error(n) - d - 0.5L * std::log(Two_Pi * n) - std::log(2.0L);
 }
 
 Extended Cum_Chi_Dist(Extended x)

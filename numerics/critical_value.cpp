@@ -1,27 +1,50 @@
 #include "critical_value.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "chi_approx.h"
 #include "chi_square.h"
 #include "fp_checks.h"
 #include "integrate.h"
+#include "tails.h"
 
 namespace {
 
-// The distribution function is an integral from 0 and its computed values
-// fall short of or exceed the exact ones by up to about 2e-16 (the weights
-// sum to 2 - 1e-18, and the normalising factors carry the rounding of a few
-// thousand products). Solving F(x) = 1 - p, that is an error of 2e-16 in
-// p, harmless while p is large. Checked against 25-digit quantiles for df
-// from 1 to 2800, the values shown are right to 9 digits for every p from
-// 1e-8 up, and off by one in the 9th digit at 2e-9 (df 2700) and 1e-9 (df
-// 500 and 2000); also, below about 2e-9 Newton's iteration no longer
-// settles for large df and the bisection fallback takes seconds. So from
-// Upper_Tail_Below down the upper tail is solved directly, where the
-// weights' shortfall costs a relative 1e-18 of p instead of an absolute
-// one.
+// Two solves, each Newton's iteration on an integral of the density:
+//
+// On the distribution function, F(x) = 1 - p (the calculation as first
+// designed). F is an integral from 0, and its computed values lie within
+// about 2e-16 of the exact ones (F_Error below allows 1e-15); the target
+// 1 - p is rounded by up to 2^-65 on top. The error of the root is then at
+// most (F_Error + 2^-65) / f(x) plus what the iteration left, which is less
+// than its last step (below the tolerance, 2e-12 relative, or the noise of
+// F, whichever stopped it; the bisection's bracket is narrower than its
+// tolerance). That is tiny where f(x) is large and grows as p / f(x) ~ 1 /
+// hazard rate when p is small: from about 1e-12 relative at p = 1e-6 to
+// 1e-10 near p = 1e-8, and without bound where F itself is tiny (p near 1),
+// where also the integrator's absolute stop takes pieces unchecked.
+//
+// On a tail, the smaller one (tails.h): P(X > x) = p for p <= 1/2 and
+// P(X <= x) = 1 - p (exact for p >= 1/2) above, each computed to a relative
+// error of about 1e-17, which makes the root's relative error smaller
+// still (divided by x f(x) / tail, at least 1/2 for the lower tail near 0).
+//
+// So the distribution function's root is kept wherever the whole interval
+// its bound allows rounds to the same nine digits: then its label is
+// certainly the right one. Otherwise it is refined by the tail solve from
+// where it stands, and the label is as right as the tail allows: wrong only
+// where the exact quantile lies within about 1e-17 of a rounding midpoint.
+// Below Upper_Tail_Below the distribution function cannot settle at all for
+// large df (its error exceeds the tolerance), and the tail is solved from
+// the series quantile instead.
+constexpr Extended F_Error = 1e-15L;
+
+// Where 1 - p is below this, F is so small that its absolute bound says
+// nothing; the tail decides.
+constexpr Extended Tiny_Target = 1e-6L;
 
 // Answers below this are found on relative tests alone.
 constexpr Extended Tiny_Answer = 1e-14L;
@@ -29,45 +52,24 @@ constexpr Extended Tiny_Answer = 1e-14L;
 // ln(largest extended value): exp of more overflows.
 const Extended Log_Max = std::log(std::numeric_limits<Extended>::max());
 
-// The tail's mass beyond the integration window, relative to the whole:
-// e^-50. The density is log-concave, so past x it decays at least as fast
-// as e^(-s (t - x)) with s the decay rate at x.
-constexpr Extended Window_Decays = 50.0L;
-
 // True when P(X <= x) = target has its solution below Tiny_Answer.
 bool Answer_Is_Tiny(Extended target) { return Cum_Chi_Dist(Tiny_Answer) > target; }
 
 Extended Solve_Upper_Tail(Extended p, Solve_Trace& t);
+Extended Solve_On_Tail(Extended x, Extended p, Solve_Trace& t);
 
-// The derivative of the upper tail.
-Extended Neg_Chi_Density(Extended x) { return -Chk_Exp(Chi_Log_Density(x)); }
+// True when every value within bound of x shows the same nine digits.
+bool Label_Is_Certain(Extended x, Extended bound)
+{
+    if (!std::isfinite(bound))
+        return false;
+    char lo[40], hi[40];
+    std::snprintf(lo, sizeof lo, "%.8Le", x - bound);
+    std::snprintf(hi, sizeof hi, "%.8Le", x + bound);
+    return std::strcmp(lo, hi) == 0;
+}
 
 }  // namespace
-
-Extended Upper_Chi_Tail(Extended x)
-{
-    // The kernels are scaled to 1 at the lower limit, so that the
-    // integrator's absolute test (1e-14) does not accept pieces of a tail
-    // that is itself far below 1e-14.
-    const Extended density = Chk_Exp(Chi_Log_Density(x));
-    if (Chi_DF <= 1) {
-        // P(X > x) = 2 P(Z > sqrt x) = f(x) * 2 sqrt x * integral of phi(z)/phi(z0).
-        const Extended z0 = std::sqrt(x);
-        const auto scaled_norm = [z0](Extended z) {
-            return Chk_Exp(-((z - z0) * (z + z0)) / 2.0L);
-        };
-        const Extended I = Integrate_Split(scaled_norm, z0, z0 + Window_Decays / z0);
-        return density * 2.0L * z0 * I;
-    }
-    const Extended a = Chi_Half_DF() - 1.0L;
-    const Extended decay = 0.5L - a / x;
-    // f(t)/f(x) for the chi-square density.
-    const auto scaled_chi = [a, x](Extended t) {
-        return Chk_Exp(a * std::log(t / x) - (t - x) / 2.0L);
-    };
-    const Extended I = Integrate_Split(scaled_chi, x, x + Window_Decays / decay);
-    return density * I;
-}
 
 Solve_Options Chi_Solve_Options()
 {
@@ -94,8 +96,20 @@ Extended Chi_Critical_Value(Extended p, Solve_Trace* trace)
     // than 9 digits of 1 - p survive the input.)
     if (Answer_Is_Tiny(target))
         options.absolute_floor = 0;
+    // Steps that F's own error makes meaningless end the iteration.
+    options.noise = F_Error;
     Extended x;
     Newton_Raphson(x, Cum_Chi_Dist, DCum_Chi_Dist, target, Solver_Tolerance, options, &t);
+
+    const Extended bound = target < Tiny_Target
+                               ? std::numeric_limits<Extended>::infinity()
+                               : (F_Error + 0x1p-65L) / DCum_Chi_Dist(x) +
+                                     2.0L * Solver_Tolerance * x;
+    if (Label_Is_Certain(x, bound))
+        return x;
+    Solve_Trace refine;
+    x = Solve_On_Tail(x, p, refine);
+    t.refined = true;
     return x;
 }
 
@@ -152,27 +166,36 @@ Extended Solve_Upper_Tail(Extended p, Solve_Trace& t)
         }
     }
 
-    // Newton's iteration on P(X > x) = p from the series value of the
-    // quantile; the density is the derivative, with the sign turned. Half
-    // the tolerance, as the test compares the step with the sum of two
-    // iterates: the step must be below Solver_Tolerance relative.
-    Extended x = Chi_Quantile_Approx(p);
-    t.start = x;
-    if (Newton_Iterate(x, Upper_Chi_Tail, Neg_Chi_Density, p, Solver_Tolerance / 2, 0, nullptr,
-                       t))
+    // From the series value of the quantile.
+    t.start = Chi_Quantile_Approx(p);
+    return Solve_On_Tail(t.start, p, t);
+}
+
+// Newton's iteration from x on the smaller tail: P(X > x) = p, the density
+// with its sign turned as the derivative, or P(X <= x) = 1 - p. Half the
+// tolerance, as the test compares the step with the sum of two iterates:
+// the step must be below Solver_Tolerance relative.
+Extended Solve_On_Tail(Extended x, Extended p, Solve_Trace& t)
+{
+    const bool upper = p <= 0.5L;
+    const TRealFunc F = upper ? Chi_Upper_Tail : Chi_Lower_Tail;
+    const TRealFunc dF = upper ? Neg_Chi_Density : Chi_Density;
+    const Extended target = upper ? p : 1.0L - p;
+    const int dir = upper ? -1 : 1;
+    if (Newton_Iterate(x, F, dF, target, Solver_Tolerance / 2, 0, nullptr, t))
         return x;
     // Not settled: bisection on a bracket around the last iterate.
     Extended lo = x, hi = x;
     do
         lo *= 0.99L;
-    while (!(Upper_Chi_Tail(lo) > p));
+    while (!(dir * (F(lo) - target) < 0));
     do
         hi *= 1.01L;
-    while (!(Upper_Chi_Tail(hi) < p));
+    while (!(dir * (F(hi) - target) > 0));
     t.bisected = true;
     t.lo = lo;
     t.hi = hi;
-    Bisection(Upper_Chi_Tail, x, -1, p, lo, hi, Solver_Tolerance, 0, &t.bisection_steps);
+    Bisection(F, x, dir, target, lo, hi, Solver_Tolerance, 0, &t.bisection_steps);
     return x;
 }
 

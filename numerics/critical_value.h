@@ -18,8 +18,3 @@ Solve_Options Chi_Solve_Options();
 
 // Requires 0 < p, 1 - p < 1 and Chi_DF >= 1. Raises Calc_Error.
 Extended Chi_Critical_Value(Extended p, Solve_Trace* trace = nullptr);
-
-// P(X > x), integrated over [x, x + W] past which the density is
-// negligible, without the range limits of the distribution function's
-// separate factors. For x above the mode.
-Extended Upper_Chi_Tail(Extended x);

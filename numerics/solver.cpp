@@ -179,7 +179,7 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
     const Extended start = Find_Start(F, Target, options, F_start, &t.f_calls);
     t.start = start;
     X = start;
-    if (Newton_Iterate(X, F, dF, Target, Tol, options.absolute_floor, &F_start, t))
+    if (Newton_Iterate(X, F, dF, Target, Tol, options.absolute_floor, &F_start, t, options.noise))
         return;
 
     // Newton has not settled: start afresh with bisection. The bracket's
@@ -199,7 +199,7 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
 }
 
 bool Newton_Iterate(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
-                    Extended Floor, const Extended* F_X, Solve_Trace& t)
+                    Extended Floor, const Extended* F_X, Solve_Trace& t, Extended Noise)
 {
     for (int i = 1; i <= Newton_Steps; ++i) {
         const Extended Xo = X;
@@ -216,7 +216,10 @@ bool Newton_Iterate(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
             X = Xo * 0.5L;
         t.newton_steps = i;
         const Extended magnitudes = Chk(std::fabs(X) + std::fabs(Xo));
-        if (std::fabs(Chk(X - Xo)) < Chk(Tol * magnitudes) || magnitudes < Floor)
+        const Extended step = std::fabs(Chk(X - Xo));
+        if (step < Chk(Tol * magnitudes) || magnitudes < Floor)
+            return true;
+        if (Noise > 0 && step < 2.0L * Noise / std::fabs(slope))
             return true;
     }
     return false;

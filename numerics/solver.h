@@ -56,6 +56,7 @@ struct Solve_Options {
     Extended limit = std::numeric_limits<Extended>::infinity();
     Extended absolute_floor = Absolute_Floor;
     TRealFunc approx = nullptr;
+    Extended noise = 0;  // see Newton_Iterate
 };
 
 // What a solve did, for tests and the benchmark.
@@ -66,6 +67,7 @@ struct Solve_Trace {
     Extended lo = 0, hi = 0;  // the bisection bracket
     int bisection_steps = 0;
     long f_calls = 0;  // evaluations of F (the start search included)
+    bool refined = false;  // the result was refined on a tail (see Chi_Critical_Value)
 };
 
 // The first whole number k >= 2 with F(k) > Target; F_k receives F(k). An
@@ -82,9 +84,13 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
 // less than Tol times the sum of their magnitudes or that sum is below
 // Floor. F_X, if given, is F at the starting X. Steps and evaluations of F
 // are added to the trace.
+// Where F is known only to within Noise, a step shorter than twice
+// Noise / |dF(X)| is as close as F can tell, and ends the steps too (0:
+// never).
 inline constexpr int Newton_Steps = 20;
 bool Newton_Iterate(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
-                    Extended Floor, const Extended* F_X, Solve_Trace& trace);
+                    Extended Floor, const Extended* F_X, Solve_Trace& trace,
+                    Extended Noise = 0);
 
 // Dir is +1 for an increasing F, -1 for a decreasing one; Lo and Hi should
 // bracket the solution.

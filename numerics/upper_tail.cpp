@@ -1,18 +1,19 @@
 #include "upper_tail.h"
 
+#include <cmath>
 #include <limits>
 
 #include "calc_error.h"
-#include "chi_square.h"
-#include "critical_value.h"
+#include "tails.h"
 
 Extended Upper_Tail_Probability(Extended x)
 {
     if (!(x > 0))
         return 1.0L;
-    const Extended mode = static_cast<Extended>(Chi_DF) - 2.0L;
-    const Extended Q = x > mode && x > 0 ? Upper_Chi_Tail(x) : 1.0L - Cum_Chi_Dist(x);
-    if (Q < std::numeric_limits<Extended>::min())
+    // Decided on the logarithm: the value itself may lie below the range.
+    static const Extended Log_Min = std::log(std::numeric_limits<Extended>::min());
+    const Extended log_Q = Chi_Log_Upper_Tail(x);
+    if (!(log_Q >= Log_Min))
         throw Calc_Error(Fault::Q_Too_Small);
-    return Q;
+    return std::exp(log_Q);
 }

@@ -2,8 +2,7 @@
 // runs it: the input stage, then the critical value. Every input the stage
 // accepts must end in a value or in a Calc_Error with a message; where the
 // outcome is known (tests/reference/extremes_reference.tsv, from mpmath) it must be
-// that outcome: the 9-digit text, or 4 digits where the integrator's
-// absolute stop decides ("near"), or the overflow error.
+// that outcome: the 9-digit text or the overflow error.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -79,13 +78,12 @@ TEST_P(Extremes, EndInTheKnownOutcome)
     }
     ASSERT_TRUE(shown || (error && !error->empty())) << "an error without a message";
 
-    if (c.expect == "value") {
+    // "near" rows once came out right to 4 digits only, where the integral
+    // from 0 was below the integrator's absolute stop; the lower tail now
+    // decides them, and they must show all nine digits too.
+    if (c.expect == "value" || c.expect == "near") {
         ASSERT_FALSE(error) << *error;
         EXPECT_TRUE(*shown == c.text || *shown == c.alt) << *shown << ", expected " << c.text;
-    } else if (c.expect == "near") {
-        ASSERT_FALSE(error) << *error;
-        EXPECT_NEAR(static_cast<double>(x / c.value), 1.0, 1e-4)
-            << *shown << ", expected " << c.text;
     } else if (c.expect == "overflow") {
         EXPECT_EQ(error.value_or("a value, " + shown.value_or("")), "Floating point overflow");
     } else {

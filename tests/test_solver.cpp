@@ -16,6 +16,7 @@
 #include "critical_value.h"
 #include "reference_table.h"
 #include "solver.h"
+#include "tails.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST(Chi_Critical_Value, NineDigitsAgainstReference)
 }
 
 // The tail integral against 25-digit values, at points above the mode.
-TEST(Upper_Chi_Tail, RelativeAccuracyAgainstReference)
+TEST(Chi_Upper_Tail, RelativeAccuracyAgainstReference)
 {
     for (const Cdf_Row& row : Load_Cdf()) {
         const Extended x = std::strtold(row.x_text.c_str(), nullptr);
@@ -115,7 +116,7 @@ TEST(Upper_Chi_Tail, RelativeAccuracyAgainstReference)
             continue;
         SCOPED_TRACE(testing::Message() << "df " << row.df << " x " << row.x_text);
         Chi_DF = row.df;
-        EXPECT_NEAR(static_cast<double>(Upper_Chi_Tail(x) / row.Q - 1), 0.0, 1e-14);
+        EXPECT_NEAR(static_cast<double>(Chi_Upper_Tail(x) / row.Q - 1), 0.0, 1e-14);
     }
 }
 

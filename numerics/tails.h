@@ -1,0 +1,25 @@
+// The two tails of the chi-square distribution with Chi_DF degrees of
+// freedom, each to a small relative error however small it is: the density
+// at x times the integral of the density relative to its value at x, over a
+// window past which the rest is negligible (the density is log-concave for
+// df >= 2; for df = 1 the normal density is integrated instead). The tail
+// that is the smaller one is integrated; the other is 1 minus it.
+#pragma once
+
+#include "real.h"
+
+// P(X > x) and P(X <= x) for x > 0. No range error: a tail below the
+// extended range comes out as 0 or a denormal.
+Extended Chi_Upper_Tail(Extended x);
+Extended Chi_Lower_Tail(Extended x);
+
+// The density at x > 0, and its negative (the derivative of the upper tail).
+Extended Chi_Density(Extended x);
+Extended Neg_Chi_Density(Extended x);
+
+// ln P(X > x), for x > 0: finite however far out x lies.
+Extended Chi_Log_Upper_Tail(Extended x);
+
+// log(1 + r) - r for r > -1, without the cancellation of the direct form
+// near 0.
+Extended Log1p_Minus(Extended r);
