@@ -1,6 +1,8 @@
 # Run by the packaging.install_layout test: installs BUILD_DIR into the
 # scratch prefix ROOT and checks that the program, its desktop entry and its
-# icon land where freedesktop desktops look for them.
+# icon land where freedesktop desktops look for them, the manual page where
+# man looks, and the copyright file beside the documentation, its licence
+# the one in LICENSE.
 file(REMOVE_RECURSE ${ROOT})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${ROOT}
   RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -11,7 +13,9 @@ endif()
 set(program ${ROOT}/${BINDIR}/chisquare)
 set(entry ${ROOT}/${DATADIR}/applications/chisquare.desktop)
 set(icon ${ROOT}/${DATADIR}/icons/hicolor/scalable/apps/chisquare.svg)
-foreach(path ${program} ${entry} ${icon})
+set(page ${ROOT}/${MANDIR}/man1/chisquare.1.gz)
+set(copyright ${ROOT}/${DOCDIR}/copyright)
+foreach(path ${program} ${entry} ${icon} ${page} ${copyright})
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -31,6 +35,28 @@ endif()
 file(READ ${icon} svg LIMIT 200)
 if(NOT svg MATCHES "^<svg ")
   message(FATAL_ERROR "icon is not an SVG document: ${icon}")
+endif()
+
+# The copyright file holds LICENSE's holder and, as the machine-readable
+# format wants it, LICENSE's text indented by one space with "." for blank
+# lines.
+file(READ ${LICENSE} license)
+file(READ ${copyright} installed_copyright)
+if(NOT license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n")
+  message(FATAL_ERROR "${LICENSE} names no copyright holder")
+endif()
+set(holder "Copyright: ${CMAKE_MATCH_1}\n")
+string(FIND "${license}" "Permission is hereby granted" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "${LICENSE} holds no licence terms")
+endif()
+string(SUBSTRING "${license}" ${start} -1 terms)
+string(REGEX REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REGEX REPLACE "\n([^\n])" "\n \\1" terms " ${terms}")
+string(FIND "${installed_copyright}" "${holder}" holder_at)
+string(FIND "${installed_copyright}" "${terms}" terms_at)
+if(holder_at EQUAL -1 OR terms_at EQUAL -1)
+  message(FATAL_ERROR "${copyright} does not carry the holder and the terms of ${LICENSE}")
 endif()
 file(REMOVE_RECURSE ${ROOT})
 message(STATUS "installed layout is complete")
