@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "chi_square.h"
+#include "solver.h"
 
 namespace {
 
@@ -71,37 +72,44 @@ Extended Chi_Log_Upper(Extended x) { return Log_Gamma_Tails(Chi_Half_DF(), x / 2
 
 Extended Chi_Lower_Approx(Extended x) { return x > 0 ? std::exp(Chi_Log_Lower(x)) : 0.0L; }
 
+namespace {
+
+// The logarithms of the tails and their slopes in x (+-density/tail), as
+// plain functions for the solver.
+Extended Log_Upper_Slope(Extended x) { return -std::exp(Chi_Log_Density(x) - Chi_Log_Upper(x)); }
+Extended Log_Lower_Slope(Extended x) { return std::exp(Chi_Log_Density(x) - Chi_Log_Lower(x)); }
+
+// The series carry about 15 digits; the iteration stops well below that.
+constexpr Extended Approx_Tolerance = 4.0L * Eps;
+
+}  // namespace
+
 Extended Chi_Quantile_Approx(Extended p)
 {
     // Newton's iteration on ln P(X > x) = ln p (on the lower tail when p is
-    // near 1, where the upper one carries no digits), kept inside a bracket.
+    // near 1, where the upper one carries no digits), from the middle of a
+    // bracket found by doubling; bisection in the bracket if it does not
+    // settle. The logarithm of either tail is concave or nearly so, so the
+    // steps go straight to the root or halve towards it.
     const bool use_lower = p > 0.5L;
     const Extended goal = use_lower ? std::log1p(-p) : std::log(p);
-    auto tail = [&](Extended x) { return use_lower ? Chi_Log_Lower(x) : Chi_Log_Upper(x); };
-    // The tail's slope in x, signed so that g(x) = tail(x) - goal rises.
-    const Extended sign = use_lower ? 1.0L : -1.0L;
-    auto g = [&](Extended x) { return sign * (tail(x) - goal); };
+    const TRealFunc tail = use_lower ? Chi_Log_Lower : Chi_Log_Upper;
+    const TRealFunc slope = use_lower ? Log_Lower_Slope : Log_Upper_Slope;
+    const int dir = use_lower ? 1 : -1;
+    // dir (tail(x) - goal) rises with x.
+    auto below = [&](Extended x) { return dir * (tail(x) - goal) < 0.0L; };
 
-    Extended lo = 0.0L;
     Extended hi = std::max<Extended>(1.0L, Chi_DF);
-    while (g(hi) < 0.0L)
+    while (below(hi))
         hi *= 2.0L;
     Extended x = hi / 2.0L;
-    for (int i = 0; i < 200; ++i) {
-        const Extended t = tail(x);
-        if (sign * (t - goal) < 0.0L)
-            lo = x;
-        else
-            hi = x;
-        // d ln(tail)/dx = +-density/tail.
-        const Extended slope = std::exp(Chi_Log_Density(x) - t);
-        Extended next = x - (t - goal) / (sign * slope);
-        if (!(next > lo && next < hi) || !std::isfinite(next))
-            next = (lo + hi) / 2.0L;
-        if (std::fabs(next - x) <= 4.0L * Eps * x || hi - lo <= 4.0L * Eps * hi)
-            return next;
-        x = next;
-    }
+    Solve_Trace trace;
+    if (Newton_Iterate(x, tail, slope, goal, Approx_Tolerance, 0, nullptr, trace))
+        return x;
+    Extended lo = hi / 2.0L;
+    while (!below(lo))
+        lo /= 2.0L;
+    Bisection(tail, x, dir, goal, lo, hi, Approx_Tolerance, 0);
     return x;
 }
 

@@ -1,8 +1,13 @@
 // Adaptive Gauss-Legendre integration: results fixed to the bit by the
 // stored tables and the order of operations, and the number of integrand
 // calls, which shows how the interval was split.
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +102,45 @@ TEST(Integrate_Split, SameBitsAsSequential)
             EXPECT_TRUE(a == b) << std::hexfloat << a << " vs " << b;
         }
     }
+}
+
+// Where no thread can be started (here: an address-space limit that leaves
+// no room for a thread's stack), the work goes on in the calling thread,
+// with the same bits. Regression: p = 0.05, df = 2800 under such a limit
+// ended in "Resource temporarily unavailable".
+void Integrate_Without_Threads(Extended expected)
+{
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    if (pages <= 0)
+        std::_Exit(3);
+    const rlim_t now = static_cast<rlim_t>(pages) * 4096;
+    const rlimit limit{now + (4 << 20), now + (4 << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(3);
+    try {
+        std::thread probe([] {});
+        probe.join();
+        std::_Exit(2);  // the limit did not stop threads: nothing tested
+    } catch (const std::system_error&) {
+    }
+    const Extended got = Integrate_Split(Chi_Kernel, 0.0L, 2967.0L);
+    std::_Exit(got == expected ? 0 : 1);
+}
+
+TEST(Integrate_Split, GoesOnWhenNoThreadStarts)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own mappings need address space of their own";
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");
+    Chi_DF = 2800;
+    const Extended expected = Integrate(Chi_Kernel, 0.0L, 2967.0L);
+    EXPECT_EXIT(Integrate_Without_Threads(expected), ::testing::ExitedWithCode(0), "");
 }
 
 // Raises in both halves of [0, 128] (wide enough to be refined on two

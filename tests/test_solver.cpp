@@ -147,6 +147,34 @@ TEST(Chi_Critical_Value, OverflowLimitForPFiveHundredths)
     }
 }
 
+// Where the power factor of the integrand leaves the extended range during
+// the start search, for p across the accepted range: the smallest df that
+// ends in the overflow error, as measured on the calculation before it was
+// made correctly rounded (the errors are to stay where they were); the df
+// below it gives a value.
+TEST(Chi_Critical_Value, OverflowLimitsStayWhereTheyWere)
+{
+    const struct {
+        Extended p;
+        int first_overflow;
+    } limits[] = {
+        {0.999999999L, 2909}, {0.9L, 2868}, {0.5L, 2857},  {0.05L, 2843},  {0.01L, 2837},
+        {1e-4L, 2826},        {1e-8L, 2811}, {1e-12L, 2800}, {1e-19L, 2791},
+    };
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(testing::Message() << "p " << static_cast<double>(limit.p));
+        Chi_DF = limit.first_overflow - 1;
+        EXPECT_NO_THROW(Chi_Critical_Value(limit.p));
+        Chi_DF = limit.first_overflow;
+        try {
+            Chi_Critical_Value(limit.p);
+            ADD_FAILURE() << "no error at df " << limit.first_overflow;
+        } catch (const Calc_Error& e) {
+            EXPECT_EQ(e.kind(), Fault::Overflow);
+        }
+    }
+}
+
 // Two calculations with the same degrees of freedom at once, on two
 // threads, each with its integrals split over threads of its own: every
 // result must be the one a calculation alone gives, to the bit. Regression:
