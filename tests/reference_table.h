@@ -2,6 +2,7 @@
 // there): tab-separated, one header line starting with '#'.
 #pragma once
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,15 @@ struct Cdf_Row {
     std::string x_text;
     long double F = 0, Q = 0;
 };
+
+// A test name made of a row's fields: letters and digits kept, the rest "_".
+inline std::string Test_Name(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 inline std::vector<std::vector<std::string>> Read_Tsv(const std::string& name)
 {

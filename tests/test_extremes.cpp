@@ -5,7 +5,6 @@
 // that outcome: the 9-digit text or the overflow error.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -45,12 +44,8 @@ std::vector<Extreme> Load_Extremes()
 
 std::string Case_Name(const ::testing::TestParamInfo<Extreme>& info)
 {
-    std::string name = std::to_string(info.index) + "_p_" + info.param.p_text + "_df_" +
-                       info.param.df_text;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return Test_Name(std::to_string(info.index) + "_p_" + info.param.p_text + "_df_" +
+                     info.param.df_text);
 }
 
 class Extremes : public ::testing::TestWithParam<Extreme> {};

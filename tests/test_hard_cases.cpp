@@ -7,7 +7,6 @@
 // those quantiles again.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -60,11 +59,7 @@ std::vector<Tail_Row> Load_Tail()
 template <class Row>
 std::string Row_Name(const ::testing::TestParamInfo<Row>& info)
 {
-    std::string name = info.param.kind + "_" + std::to_string(info.index);
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return Test_Name(info.param.kind + "_" + std::to_string(info.index));
 }
 
 class Hard_Quantiles : public ::testing::TestWithParam<Hard_Row> {};
