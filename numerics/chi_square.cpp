@@ -6,7 +6,6 @@
 
 #include "fp_checks.h"
 #include "integrate.h"
-#include "tails.h"
 
 std::int32_t Chi_DF = 0;
 
@@ -67,6 +66,26 @@ Extended Log_Gamma(Extended x)
     // which two calculations on two threads would share.
     int sign;
     return lgammal_r(x, &sign);
+}
+
+Extended Log1p_Minus(Extended r)
+{
+    if (std::fabs(r) >= 0.25L)
+        return std::log1p(r) - r;
+    // log1p(r) = 2 atanh(u) with u = r / (2 + r), and r - 2u = r u: so
+    // log1p(r) - r = -r u + 2 (u^3/3 + u^5/5 + ...), |u| < 0.15.
+    const Extended u = r / (2.0L + r);
+    const Extended u2 = u * u;
+    Extended term = u * u2;
+    Extended sum = 0.0L;
+    for (int k = 3; k < 60; k += 2) {
+        const Extended add = term / k;
+        sum += add;
+        if (std::fabs(add) <= std::fabs(sum) * 1e-21L)
+            break;
+        term *= u2;
+    }
+    return -r * u + 2.0L * sum;
 }
 
 namespace {

@@ -24,6 +24,9 @@ Extended Power_Real(Extended Base, Extended Exponent);  // exp(Exponent ln Base)
 Extended Gamma_Half(Extended x);                        // Gamma(x) for x = 1/2, 1, 3/2, ...
 Extended Norm_Kernel(Extended x);                       // e^(-x^2/2)
 Extended Log_Gamma(Extended x);                         // ln Gamma(x), x > 0
+// log(1 + r) - r for r > -1, without the cancellation of the direct form
+// near 0.
+Extended Log1p_Minus(Extended r);
 
 // For Chi_DF degrees of freedom:
 Extended Chi_Kernel(Extended x);     // x^(df/2 - 1) e^(-x/2), x > 0

@@ -101,26 +101,6 @@ Smaller_Tail Log_Smaller_Tail(Extended x)
 
 }  // namespace
 
-Extended Log1p_Minus(Extended r)
-{
-    if (std::fabs(r) >= 0.25L)
-        return std::log1p(r) - r;
-    // log1p(r) = 2 atanh(u) with u = r / (2 + r), and r - 2u = r u: so
-    // log1p(r) - r = -r u + 2 (u^3/3 + u^5/5 + ...), |u| < 0.15.
-    const Extended u = r / (2.0L + r);
-    const Extended u2 = u * u;
-    Extended term = u * u2;
-    Extended sum = 0.0L;
-    for (int k = 3; k < 60; k += 2) {
-        const Extended add = term / k;
-        sum += add;
-        if (std::fabs(add) <= std::fabs(sum) * 1e-21L)
-            break;
-        term *= u2;
-    }
-    return -r * u + 2.0L * sum;
-}
-
 Extended Chi_Log_Upper_Tail(Extended x)
 {
     const Smaller_Tail t = Log_Smaller_Tail(x);

@@ -19,7 +19,3 @@ Extended Neg_Chi_Density(Extended x);
 
 // ln P(X > x), for x > 0: finite however far out x lies.
 Extended Chi_Log_Upper_Tail(Extended x);
-
-// log(1 + r) - r for r > -1, without the cancellation of the direct form
-// near 0.
-Extended Log1p_Minus(Extended r);
