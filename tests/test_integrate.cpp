@@ -137,16 +137,18 @@ TEST(Integrate_Split, GoesOnWhenNoThreadStarts)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' own mappings need address space of their own";
 #endif
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // A fresh process: one that has run threads keeps their stacks for
+    // reuse, and would start threads under the limit from those.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     Chi_DF = 2800;
     const Extended expected = Integrate(Chi_Kernel, 0.0L, 2967.0L);
     EXPECT_EXIT(Integrate_Without_Threads(expected), ::testing::ExitedWithCode(0), "");
 }
 
-// Raises in both halves of [0, 128] (wide enough to be refined on two
-// threads), but only at nodes of the second level, so the errors come from
-// the two threads: the top-level rules reach no lower than 1.02 and no
-// higher than 126.98, the second-level ones 0.51 and 127.49.
+// Raises in both halves of [0, 128] (wide enough to be refined on several
+// threads), but only at nodes of the second level: the top-level rules
+// reach no lower than 1.02 and no higher than 126.98, the second-level ones
+// 0.51 and 127.49.
 Extended Raises_Near_Ends(Extended t)
 {
     if (t < 0.64L)
@@ -166,6 +168,49 @@ TEST(Integrate_Split, LeftErrorWinsAsInSequentialOrder)
         } catch (const Calc_Error& e) {
             EXPECT_STREQ(e.what(), "Invalid floating point operation");
         }
+    }
+}
+
+// Two windows where the integrand raises two different errors, deep in
+// the tree of [0, 1024] (pieces narrower than 1 are the first to put nodes
+// inside them), so that the errors arise inside subtrees refined on
+// different threads: the split integral must raise the error the
+// sequential one raises, wherever the two windows lie.
+Extended Window_A = 0, Window_B = 0;
+Extended Raises_In_Windows(Extended t)
+{
+    if (t > Window_A && t < Window_A + 0.3L)
+        Raise_Invalid_Op();
+    if (t > Window_B && t < Window_B + 0.3L)
+        Raise_Overflow();
+    return std::exp(-t / 512.0L);
+}
+
+Fault First_Fault(Extended (*integrate)(const TRealFunc&, Extended, Extended))
+{
+    try {
+        integrate(Raises_In_Windows, 0.0L, 1024.0L);
+    } catch (const Calc_Error& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no error";
+    return Fault::P_Too_Small;
+}
+
+TEST(Integrate_Split, DeepErrorsAsInSequentialOrder)
+{
+    const Extended windows[][2] = {
+        {300.1L, 700.1L}, {700.1L, 300.1L}, {30.1L, 1000.1L}, {1000.1L, 30.1L}, {512.1L, 511.6L},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << static_cast<double>(w[0]) << " "
+                                        << static_cast<double>(w[1]));
+        Window_A = w[0];
+        Window_B = w[1];
+        const Fault sequential = First_Fault(&Integrate<TRealFunc>);
+        EXPECT_EQ(First_Fault(&Integrate_Split<TRealFunc>), sequential);
+        // The window on the left decides.
+        EXPECT_EQ(sequential, w[0] < w[1] ? Fault::Invalid_Op : Fault::Overflow);
     }
 }
 
