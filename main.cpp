@@ -1,13 +1,102 @@
+// One program, two faces: without arguments the window, with arguments the
+// command line, which needs no display and starts no GUI application.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
 
 #include "app.h"
+#include "command_line.h"
 #include "form1.h"
 
-int main(int argc, char* argv[])
+namespace {
+
+// A message Qt gave while the application connected to its display.
+struct Held_Message {
+    QtMsgType type;
+    std::string category;
+    std::string file;
+    std::string function;
+    int line;
+    QByteArray text;
+};
+
+std::vector<Held_Message> Held;
+
+// Qt ends the program with a fatal message, and a core dump, when its
+// platform plugin cannot start: no display, a display where no server runs,
+// a plugin that is not installed. Until the application is constructed its
+// messages are held back; the fatal one ends the program instead with one
+// line that says why and status 1. Qt's own reason is the plugin's first
+// warning, else the first line of the fatal message.
+void Hold_Message(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    if (type == QtFatalMsg) {
+        QString reason = text.section(u'\n', 0, 0);
+        for (const Held_Message& m : Held)
+            if (m.category.starts_with("qt.qpa") && m.type != QtDebugMsg) {
+                reason = QString::fromLocal8Bit(m.text);
+                break;
+            }
+        std::fprintf(stderr, "chisquare: ウィンドウを開けません (%s)\n",
+                     reason.trimmed().toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    Held.push_back({type, context.category != nullptr ? context.category : "",
+                    context.file != nullptr ? context.file : "",
+                    context.function != nullptr ? context.function : "", context.line,
+                    text.toLocal8Bit()});
+}
+
+// Once a window can open, the held messages are given as they would have been.
+void Release_Held_Messages()
+{
+    for (const Held_Message& m : Held) {
+        const QMessageLogger log(m.file.c_str(), m.line, m.function.c_str(), m.category.c_str());
+        switch (m.type) {
+        case QtDebugMsg:
+            log.debug("%s", m.text.constData());
+            break;
+        case QtInfoMsg:
+            log.info("%s", m.text.constData());
+            break;
+        case QtWarningMsg:
+            log.warning("%s", m.text.constData());
+            break;
+        default:
+            log.critical("%s", m.text.constData());
+            break;
+        }
+    }
+    Held.clear();
+}
+
+int Run_Window(int argc, char* argv[])
+{
+    const QtMessageHandler previous = qInstallMessageHandler(Hold_Message);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    Release_Held_Messages();
+
     Init_Application(QString::fromLocal8Bit(argv[0]));
     TForm1 Form1;
     Form1.show();
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc <= 1)
+        return Run_Window(argc, argv);
+    const QCoreApplication app(argc, argv);
+    return Run_Command_Line(QCoreApplication::arguments(), std::cin, std::cout, std::cerr);
 }

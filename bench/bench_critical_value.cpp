@@ -2,7 +2,9 @@
 // and the plain start search (every whole number from 2) beside it where
 // that is affordable. Prints the plain/guided ratios of one run.
 #include <cstdio>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,28 +54,47 @@ void Plain(benchmark::State& state, Case c)
     }
 }
 
-class Ratio_Reporter : public benchmark::ConsoleReporter {
+// The library's own display reporter (console, JSON or CSV as
+// --benchmark_format asks), wrapped so that the times of the runs are kept
+// for the ratios. Everything it is given is passed on unchanged, so the
+// display, --benchmark_out and --benchmark_out_format work as they do
+// without the wrapper. The ratios follow the console table on standard
+// output; in JSON or CSV they go to standard error, which keeps standard
+// output one document.
+class Ratio_Reporter : public benchmark::BenchmarkReporter {
 public:
+    Ratio_Reporter() : display_(benchmark::CreateDefaultDisplayReporter()) {}
+
+    bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration)
                 seconds_[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+        display_->ReportRuns(runs);
     }
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
-        std::printf("\nplain / guided, same run:\n");
+        display_->Finalize();
+        const bool console = dynamic_cast<benchmark::ConsoleReporter*>(display_.get()) != nullptr;
+        std::ostream& out = console ? display_->GetOutputStream() : std::cerr;
+        std::string text;
+        char line[64];
         for (const Case& c : Cases) {
             const auto g = seconds_.find(Name("guided", c));
             const auto p = seconds_.find(Name("plain", c));
-            if (g != seconds_.end() && p != seconds_.end())
-                std::printf("  p=%-6s df=%-5d %8.1f x\n", c.p_text, c.df, p->second / g->second);
+            if (g == seconds_.end() || p == seconds_.end())
+                continue;
+            std::snprintf(line, sizeof line, "  p=%-6s df=%-5d %8.1f x\n", c.p_text, c.df,
+                          p->second / g->second);
+            text += line;
         }
+        if (!text.empty())
+            out << "\nplain / guided, same run:\n" << text << std::flush;
     }
 
 private:
+    std::unique_ptr<benchmark::BenchmarkReporter> display_;
     std::map<std::string, double> seconds_;
 };
 
@@ -92,6 +113,7 @@ int main(int argc, char** argv)
                 ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
+    // After Initialize: the display reporter follows the flags it has read.
     Ratio_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

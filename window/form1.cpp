@@ -1,9 +1,14 @@
 #include "form1.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QRect>
@@ -76,6 +81,31 @@ QPushButton* Make_Button(QWidget* sheet, const char* name, const QString& text, 
     return button;
 }
 
+// The label's text can be selected with the mouse and copied, by Ctrl+C or
+// the context menu. Selectable by mouse alone, the label takes the focus on
+// a click but is no stop in the tab order; its size and look stay those of
+// the plain label. Its context menu is the program's own, in the window's
+// language (Qt's would follow Qt's translations): Copy, enabled while text
+// is selected, and Select All.
+void Make_Copyable(QLabel* label)
+{
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(label, &QWidget::customContextMenuRequested, label, [label](const QPoint& at) {
+        auto* menu = new QMenu(label);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* copy = menu->addAction(QStringLiteral("コピー(&C)"), label, [label] {
+            QGuiApplication::clipboard()->setText(label->selectedText());
+        });
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setEnabled(label->hasSelectedText());
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("すべて選択(&A)"), label,
+                        [label] { label->setSelection(0, int(label->text().size())); });
+        menu->popup(label->mapToGlobal(at));
+    });
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
@@ -97,6 +127,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     layout->addWidget(Scroller);
 
     MsgLabel = Make_Label(Sheet, "MsgLabel", Prompt_Text, 80, 48);
+    Make_Copyable(MsgLabel);
     Label2 = Make_Label(Sheet, "Label2", QStringLiteral("上側確率 p = "), 120, 96);
     Label1 = Make_Label(Sheet, "Label1", QStringLiteral("df = "), 192, 152);
     Edit1 = Make_Edit(Sheet, "Edit1", QRect(240, 96, 121, 27), Label2);

@@ -1,6 +1,7 @@
-// The calculator's one window: two edit boxes for p and df, the result line,
-// and the Calculate and Close buttons, laid out at fixed positions (designed
-// at 96 pixels per inch) on a sheet that scrolls when the window is smaller.
+// The calculator's one window: two edit boxes for p and df, the result line
+// (whose text can be selected and copied), and the Calculate and Close
+// buttons, laid out at fixed positions (designed at 96 pixels per inch) on a
+// sheet that scrolls when the window is smaller.
 #pragma once
 
 #include <QWidget>

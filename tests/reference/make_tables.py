@@ -8,7 +8,9 @@ X is chi-square with df degrees of freedom, F(x) = P(X <= x) = P(df/2, x/2)
 (regularized lower incomplete gamma) and Q(x) = 1 - F(x).
 
 quantiles.tsv        x with Q(x) = p, where p is the decimal text rounded to the
-                     nearest 80-bit extended value (64-bit significand, ties to even).
+                     nearest 80-bit extended value (64-bit significand, ties to even),
+                     for documented cases, grids of p and df, and every cell of the
+                     critical-value table the command line prints by default.
 cdf.tsv              F and Q at short exact decimal x.
 tail_windows.tsv     F and Q at consecutive whole numbers far in the tail, where
                      the start search relies on the error of the computed F
@@ -279,6 +281,11 @@ KNOWN = {("0.05", 1): "3.84145882", ("0.05", 10): "18.3070381", ("0.05", 100): "
          ("0.99999999", 1): "1.57079633E-16", ("0.999999999", 1): "1.57079633E-18"}
 
 
+# The critical-value table the command line prints by default.
+TABLE_P = ["0.995", "0.99", "0.975", "0.95", "0.9", "0.1", "0.05", "0.025", "0.01", "0.005"]
+TABLE_DF = list(range(1, 31)) + [40, 50, 60, 70, 80, 90, 100]
+
+
 def quantile_cases():
     cases = list(DOCUMENTED_CASES)
     cases += [(p, df) for p in GRID_P for df in GRID_DF]
@@ -286,6 +293,7 @@ def quantile_cases():
     cases += [("1.09756e-12", 10), ("1e-10", 500), ("2.8e-20", 1), ("2.8e-20", 2)]
     cases += [(p, df) for p in NEAR_ONE_P for df in (1, 2, 3)]
     cases += [(p, df) for p in THRESHOLD_P for df in THRESHOLD_DF]
+    cases += [(p, df) for df in TABLE_DF for p in TABLE_P]
     seen, out = set(), []
     for c in cases:
         if c not in seen:

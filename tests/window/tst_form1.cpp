@@ -5,10 +5,13 @@
 // Expected result lines: the documented examples, typed in here; each is also
 // a row of the mpmath table tests/reference/quantiles.tsv (column "text").
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -130,6 +133,40 @@ void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
     QTest::keyClick(window->windowHandle(), key, modifiers);
 }
 
+// A drag across the whole label with the left button held, as a user selects
+// its text.
+void Select_By_Mouse(QLabel* label)
+{
+    const QPoint from(1, label->height() / 2);
+    const QPoint to(label->width() - 1, label->height() / 2);
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(label, to);
+    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The menu a right click on the label opens, sent to the window as a mouse
+// would; null if none opens.
+QMenu* Open_Context_Menu(QWidget* window, QLabel* label)
+{
+    const QPoint at = label->mapTo(window, QPoint(10, label->height() / 2));
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QAction* Menu_Action(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+void Click_Action(QMenu* menu, QAction* action)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+}
+
 QString Accessible_Name(QWidget* w)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
@@ -164,6 +201,8 @@ private slots:
     void label_sizes_itself();
     void accessible_names();
     void scroll_bars();
+    void copy_with_ctrl_c();
+    void copy_from_context_menu();
     // These two run the application's event loop until it quits.
     void bisection_host();
     void closing_data();
@@ -576,6 +615,58 @@ void Tst_Form1::scroll_bars()
     QTRY_VERIFY(!scroller->horizontalScrollBar()->isVisible());
     QVERIFY(!scroller->verticalScrollBar()->isVisible());
     QCOMPARE(form->CloseButton->mapTo(form.get(), QPoint(0, 0)), QPoint(320, 216));
+}
+
+void Tst_Form1::copy_with_ctrl_c()
+{
+    Enter_Inputs(QStringLiteral("0.05"), QStringLiteral("1"));
+    QTest::mouseClick(form->CalcButton, Qt::LeftButton);
+    const QString result = Prefix + "3.84145882";
+    QCOMPARE(form->MsgLabel->text(), result);
+    const QRect place = form->MsgLabel->geometry();
+    QGuiApplication::clipboard()->clear();
+
+    Select_By_Mouse(form->MsgLabel);
+    QCOMPARE(form->MsgLabel->selectedText(), result);
+    QCOMPARE(QApplication::focusWidget(), form->MsgLabel);
+    Press(form.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), result);
+    QCOMPARE(form->MsgLabel->text(), result);
+    QCOMPARE(form->MsgLabel->geometry(), place);
+}
+
+void Tst_Form1::copy_from_context_menu()
+{
+    const QString copy_text = QStringLiteral("コピー(&C)");
+    const QString select_all_text = QStringLiteral("すべて選択(&A)");
+    Enter_Inputs(QStringLiteral("0.999"), QStringLiteral("1"));
+    QTest::mouseClick(form->CalcButton, Qt::LeftButton);
+    const QString result = Prefix + "1.57079715E-6";
+    QCOMPARE(form->MsgLabel->text(), result);
+    QGuiApplication::clipboard()->clear();
+
+    // Nothing selected: Copy is offered but disabled; Select All selects it all.
+    QPointer<QMenu> menu = Open_Context_Menu(form.get(), form->MsgLabel);
+    QVERIFY(menu != nullptr);
+    QAction* copy = Menu_Action(menu, copy_text);
+    QVERIFY(copy != nullptr);
+    QVERIFY(!copy->isEnabled());
+    QAction* select_all = Menu_Action(menu, select_all_text);
+    QVERIFY(select_all != nullptr);
+    Click_Action(menu, select_all);
+    QTRY_VERIFY(menu == nullptr);
+    QCOMPARE(form->MsgLabel->selectedText(), result);
+
+    menu = Open_Context_Menu(form.get(), form->MsgLabel);
+    QVERIFY(menu != nullptr);
+    copy = Menu_Action(menu, copy_text);
+    QVERIFY(copy != nullptr);
+    QVERIFY(copy->isEnabled());
+    QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
+    Click_Action(menu, copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), result);
+    QTRY_VERIFY(menu == nullptr);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
 }
 
 static Extended Identity(Extended x) { return x; }

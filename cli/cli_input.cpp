@@ -1,0 +1,95 @@
+#include "cli_input.h"
+
+#include "convert.h"
+#include "input_stage.h"
+
+namespace {
+
+// Read_Input reads p before df, so with a p it always accepts its answer is
+// that of the df alone: the Calculate command's df rules, not a copy of them.
+constexpr std::string_view Any_Valid_P = "0.5";
+constexpr std::string_view Any_Valid_DF = "1";
+
+std::optional<std::int32_t> Read_DF(std::string_view text)
+{
+    const auto input = Read_Input(Any_Valid_P, text, ".");
+    if (!input)
+        return std::nullopt;
+    return input->df;
+}
+
+std::optional<Extended> Read_P(std::string_view text, std::string_view sep)
+{
+    const auto input = Read_Input(text, Any_Valid_DF, sep);
+    if (!input)
+        return std::nullopt;
+    return input->p;
+}
+
+// The items of a list, split at runs of any of the separators.
+std::vector<std::string_view> Split_At(std::string_view text, std::string_view separators)
+{
+    std::vector<std::string_view> items;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        i = text.find_first_not_of(separators, i);
+        if (i == std::string_view::npos)
+            break;
+        std::size_t end = text.find_first_of(separators, i);
+        if (end == std::string_view::npos)
+            end = text.size();
+        items.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return items;
+}
+
+}  // namespace
+
+std::optional<Statistic_Input> Read_Statistic(std::string_view x_text, std::string_view df_text,
+                                              std::string_view sep)
+{
+    const std::optional<Extended> x = Str_To_Real(x_text, sep);
+    if (!x || !(*x >= 0))
+        return std::nullopt;
+    const std::optional<std::int32_t> df = Read_DF(df_text);
+    if (!df)
+        return std::nullopt;
+    return Statistic_Input{*x, *df};
+}
+
+std::vector<std::string_view> Split_Fields(std::string_view line) { return Split_At(line, " \t"); }
+
+bool Is_Blank(std::string_view line) { return line.find_first_not_of(" \t") == line.npos; }
+
+std::optional<std::vector<DF_Range>> Read_DF_List(std::string_view text)
+{
+    std::vector<DF_Range> ranges;
+    for (const std::string_view item : Split_At(text, ",; \t")) {
+        // A "-" at the start is a sign, which Read_DF refuses; anywhere else
+        // it joins the two ends of a range.
+        const std::size_t dash = item.find('-', 1);
+        const auto first = Read_DF(item.substr(0, dash));
+        const auto last = dash == item.npos ? first : Read_DF(item.substr(dash + 1));
+        if (!first || !last || *first > *last)
+            return std::nullopt;
+        ranges.push_back({*first, *last});
+    }
+    if (ranges.empty())
+        return std::nullopt;
+    return ranges;
+}
+
+std::optional<std::vector<Extended>> Read_P_List(std::string_view text, std::string_view sep)
+{
+    std::vector<Extended> ps;
+    for (const std::string_view item : Split_At(text, sep == "," ? "; \t" : ",; \t")) {
+        const auto p = Read_P(item, sep);
+        if (!p)
+            return std::nullopt;
+        ps.push_back(*p);
+    }
+    if (ps.empty())
+        return std::nullopt;
+    return ps;
+}

@@ -1,0 +1,423 @@
+#!/usr/bin/python3
+"""The program on the command line, run as a user runs it: each case starts
+the real executable in a process of its own, with no display (DISPLAY and
+WAYLAND_DISPLAY unset), gives it arguments and standard input, and checks
+standard output, standard error and the exit status.
+
+    run_cli.py GROUP PATH/TO/chisquare REFERENCE_DIR VERSION
+
+GROUP is one of
+    arguments     the table CASES below: P DF, --upper-tail, --table with
+                  lists, refusals, errors, the command line's own mistakes
+    batch         --batch over a whole input, and line by line: each answer
+                  read before the next line is written
+    table         the default --table against the mpmath table, and rows
+                  written while later ones are still being computed
+    window_start  no arguments where no window can open: one line and
+                  status 1, not an abort; on the offscreen platform the
+                  window opens as before
+
+Expected values are the documented examples and rows of the mpmath tables
+in REFERENCE_DIR (quantiles.tsv: critical values, cdf.tsv: P(X > x)),
+never the program's own output. LOCPATH, if set, holds the de_DE.UTF-8
+locale for the cases with a comma as the decimal separator; Qt itself
+takes the separator from LC_ALL.
+"""
+
+import decimal
+import os
+import select
+import signal
+import subprocess
+import sys
+import time
+
+FAULT = "設定された値が不適切です"
+OVERFLOW = "Floating point overflow."
+Q_TOO_SMALL = "上側確率が小さすぎて表示できません."
+USAGE_START = "使い方: chisquare"
+TIMEOUT = 60  # seconds for any one run
+DEFAULT_DF = [str(df) for df in list(range(1, 31)) + [40, 50, 60, 70, 80, 90, 100]]
+DEFAULT_P = ["0.995", "0.99", "0.975", "0.95", "0.9", "0.1", "0.05", "0.025", "0.01", "0.005"]
+COMMA = {"LC_ALL": "de_DE.UTF-8"}
+
+
+class Usage:
+    """Standard error of a wrong command line: a first line naming the
+    mistake (containing `fragment`), then the usage."""
+
+    def __init__(self, fragment):
+        self.fragment = fragment
+
+    def check(self, err):
+        lines = err.split("\n")
+        return (lines[0].startswith("chisquare: ") and self.fragment in lines[0]
+                and len(lines) > 2 and lines[1].startswith(USAGE_START))
+
+    def __repr__(self):
+        return "a line with %r, then the usage" % self.fragment
+
+
+def cases(version):
+    """(name, arguments, standard input, environment, standard output,
+    standard error, exit status); standard error is either the exact text
+    or a Usage."""
+    return [
+        # The documented examples, each as the window shows it.
+        ("0.05 1", ["0.05", "1"], "", {}, "3.84145882\n", "", 0),
+        ("0.01 1: ninth digit 0 dropped", ["0.01", "1"], "", {}, "6.6348966\n", "", 0),
+        ("0.05 10", ["0.05", "10"], "", {}, "18.3070381\n", "", 0),
+        ("0.05 100", ["0.05", "100"], "", {}, "124.342113\n", "", 0),
+        ("0.95 1: small fixed", ["0.95", "1"], "", {}, "0.00393214\n", "", 0),
+        ("0.999 1: scientific", ["0.999", "1"], "", {}, "1.57079715E-6\n", "", 0),
+        ("0.05 2842: last before overflow", ["0.05", "2842"], "", {}, "2967.13589\n", "", 0),
+        ("p just below 1", ["0.9999999999999", "2"], "", {}, "1.99999956E-13\n", "", 0),
+        ("df in hexadecimal", ["0.05", "$A"], "", {}, "18.3070381\n", "", 0),
+        ("comma locale", ["0,05", "1"], "", COMMA, "3,84145882\n", "", 0),
+        ("comma locale, scientific", ["0,999", "1"], "", COMMA, "1,57079715E-6\n", "", 0),
+        ("no X connection for the command line",
+         ["0.05", "1"], "", {"DISPLAY": "DEAD", "QT_QPA_PLATFORM": "xcb"}, "3.84145882\n", "", 0),
+        # Refused input: the window's message, status 2.
+        ("p 0", ["0", "1"], "", {}, "", FAULT + "\n", 2),
+        ("p 1", ["1", "1"], "", {}, "", FAULT + "\n", 2),
+        ("p abc", ["abc", "1"], "", {}, "", FAULT + "\n", 2),
+        ("negative p is a value, not an option", ["-0.1", "5"], "", {}, "", FAULT + "\n", 2),
+        ("negative df is a value, not an option", ["0.05", "-3"], "", {}, "", FAULT + "\n", 2),
+        ("df 0", ["0.05", "0"], "", {}, "", FAULT + "\n", 2),
+        ("df 2.5", ["0.05", "2.5"], "", {}, "", FAULT + "\n", 2),
+        ("comma locale refuses a point", ["0.05", "1"], "", COMMA, "", FAULT + "\n", 2),
+        # An error of the calculation: the error report's text, status 1.
+        ("overflow at df 2843", ["0.05", "2843"], "", {}, "", OVERFLOW + "\n", 1),
+        ("overflow at df 4000", ["0.05", "4000"], "", {}, "", OVERFLOW + "\n", 1),
+        # P(X > x); the values come from cdf.tsv (see upper_tail_cases).
+        ("upper tail x 0", ["--upper-tail", "0", "1"], "", {}, "1\n", "", 0),
+        ("upper tail x -1", ["--upper-tail", "-1", "1"], "", {}, "", FAULT + "\n", 2),
+        ("upper tail x abc", ["--upper-tail", "abc", "1"], "", {}, "", FAULT + "\n", 2),
+        ("upper tail df 0", ["--upper-tail", "1", "0"], "", {}, "", FAULT + "\n", 2),
+        # exp(-x/2) at x = 1e6 is far below the smallest extended number.
+        ("upper tail below the extended range",
+         ["--upper-tail", "1e6", "1"], "", {}, "", Q_TOO_SMALL + "\n", 1),
+        # Tables with lists; the cells are documented examples or, typed in
+        # from quantiles.tsv, 0.05 df 2, 0.01 df 2, 0.01 df 100, 0.999 df 10.
+        ("table with lists", ["--table", "--df", "1,2,100", "--p", "0.05,0.01"], "", {},
+         "df\t0.05\t0.01\n1\t3.84145882\t6.6348966\n2\t5.99146455\t9.21034037\n"
+         "100\t124.342113\t135.806723\n", "", 0),
+        ("table with a range", ["--table", "--df", "1-2", "--p", "0.05"], "", {},
+         "df\t0.05\n1\t3.84145882\n2\t5.99146455\n", "", 0),
+        ("table, comma locale", ["--table", "--df", "1", "--p", "0,05;0,01"], "", COMMA,
+         "df\t0,05\t0,01\n1\t3,84145882\t6,6348966\n", "", 0),
+        ("csv keeps the point in a comma locale",
+         ["--table", "--csv", "--df", "1;10", "--p", "0,05 0,999"], "", COMMA,
+         "df,0.05,0.999\n1,3.84145882,1.57079715E-6\n10,18.3070381,1.47874346\n", "", 0),
+        ("failed cells empty, the reason once per df",
+         ["--table", "--df", "1,4000", "--p", "0.05,0.05"], "", {},
+         "df\t0.05\t0.05\n1\t3.84145882\t3.84145882\n4000\t\t\n", "df 4000: " + OVERFLOW + "\n", 0),
+        ("table refuses df 0", ["--table", "--df", "0-3"], "", {}, "", FAULT + "\n", 2),
+        ("table refuses a backward range", ["--table", "--df", "5-3"], "", {}, "", FAULT + "\n", 2),
+        ("table refuses p 1.5", ["--table", "--p", "0.05,1.5"], "", {}, "", FAULT + "\n", 2),
+        ("table refuses a point in a comma locale", ["--table", "--p", "0.05"], "", COMMA,
+         "", FAULT + "\n", 2),
+        # The command line itself.
+        ("version", ["--version"], "", {}, "chisquare %s\n" % version, "", 0),
+        ("unknown option", ["--frobnicate"], "", {}, "", Usage("--frobnicate"), 2),
+        ("unknown short option", ["-x", "1"], "", {}, "", Usage("-x"), 2),
+        ("one argument", ["0.05"], "", {}, "", Usage(""), 2),
+        ("three arguments", ["0.05", "1", "2"], "", {}, "", Usage(""), 2),
+        ("upper tail with one argument", ["--upper-tail", "1"], "", {}, "", Usage(""), 2),
+        ("batch with an argument", ["--batch", "0.05"], "", {}, "", Usage(""), 2),
+        ("two modes", ["--batch", "--table"], "", {}, "", Usage("--batch"), 2),
+        ("--df without --table", ["--df", "1", "0.05", "1"], "", {}, "", Usage("--table"), 2),
+        ("--df without its list", ["--table", "--df"], "", {}, "", Usage("--df"), 2),
+    ]
+
+
+def base_env():
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_NUMERIC", "LANG"):
+        env.pop(name, None)
+    env["LC_ALL"] = "C.UTF-8"
+    return env
+
+
+def dead_display():
+    """A display number where no X server runs: no socket file, no lock file
+    and no abstract socket of that number."""
+    try:
+        with open("/proc/net/unix") as f:
+            abstract = f.read()
+    except OSError:
+        abstract = ""
+    for n in range(4711, 4811):
+        if (not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n)
+                and "@/tmp/.X11-unix/X%d\n" % n not in abstract):
+            return ":%d" % n
+    raise RuntimeError("no free display number")
+
+
+def env_for(extra):
+    env = base_env()
+    for name, value in extra.items():
+        env[name] = dead_display() if value == "DEAD" else value
+    return env
+
+
+def run(program, args, stdin="", extra=None):
+    p = subprocess.run([program] + args, input=stdin.encode(), capture_output=True,
+                       env=env_for(extra or {}), timeout=TIMEOUT)
+    return p.stdout.decode(), p.stderr.decode(), p.returncode
+
+
+def nine_digits(value):
+    """The calculator's format of a value from a reference table: rounded
+    half up to 9 significant digits, trailing zeros dropped, fixed from
+    0.0001 up to below 1e9, else d.ddddE-n."""
+    d = decimal.Decimal(value)
+    if d == 0:
+        return "0"
+    exp = d.adjusted()
+    digits = d.scaleb(8 - exp).quantize(decimal.Decimal(1), rounding=decimal.ROUND_HALF_UP)
+    if digits >= 10 ** 9:  # rounded up to the next power of ten
+        digits //= 10
+        exp += 1
+    text = str(int(digits)).rstrip("0") or "0"
+    if -4 <= exp < 9:
+        if exp < 0:
+            return "0." + "0" * (-exp - 1) + text
+        whole, frac = text[:exp + 1].ljust(exp + 1, "0"), text[exp + 1:]
+        return whole + ("." + frac if frac else "")
+    mantissa = text[0] + ("." + text[1:] if len(text) > 1 else "")
+    return "%sE%d" % (mantissa, exp)
+
+
+def upper_tail_cases(reference_dir):
+    """--upper-tail against Q = P(X > x) of cdf.tsv, for rows in each of the
+    number formats: fixed, small fixed and scientific."""
+    wanted = [("1", "3.84146"), ("1", "3.84145882"), ("2", "2"), ("10", "29.5883"),
+              ("1", "64.4305"), ("100", "256.635"), ("2842", "2967.14")]
+    rows = {}
+    with open(os.path.join(reference_dir, "cdf.tsv")) as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            df, x, _, q = line.rstrip("\n").split("\t")
+            rows[(df, x)] = q
+    out = []
+    for df, x in wanted:
+        text = nine_digits(rows[(df, x)])
+        out.append(("upper tail x %s df %s" % (x, df), ["--upper-tail", x, df], "", {},
+                    text + "\n", "", 0))
+    return out
+
+
+def check_case(program, case):
+    name, args, stdin, extra, want_out, want_err, want_status = case
+    out, err, status = run(program, args, stdin, extra)
+    problems = []
+    if out != want_out:
+        problems.append("standard output %r, expected %r" % (out, want_out))
+    if isinstance(want_err, Usage):
+        if not want_err.check(err):
+            problems.append("standard error %r, expected %r" % (err, want_err))
+    elif want_err is not None and err != want_err:
+        problems.append("standard error %r, expected %r" % (err, want_err))
+    if status != want_status:
+        problems.append("exit status %d, expected %d" % (status, want_status))
+    return name, problems
+
+
+def group_arguments(program, reference_dir, version):
+    failures = 0
+    for case in cases(version) + upper_tail_cases(reference_dir):
+        name, problems = check_case(program, case)
+        print("%-52s %s" % (name, "ok" if not problems else "FAILED"))
+        for problem in problems:
+            print("    " + problem)
+        failures += bool(problems)
+    # --help: standard output, every option by name, status 0.
+    out, err, status = run(program, ["--help"])
+    missing = [o for o in ("--batch", "--upper-tail", "--table", "--df", "--p", "--csv",
+                           "--help", "--version") if o not in out]
+    ok = status == 0 and err == "" and out.startswith(USAGE_START) and not missing
+    print("%-52s %s" % ("help", "ok" if ok else "FAILED (status %d, missing %s)" % (status, missing)))
+    failures += not ok
+    return failures
+
+
+class Live:
+    """The program with pipes to its standard input and output, read with a
+    timeout so that an answer held back until the end of input fails the
+    check instead of hanging it."""
+
+    def __init__(self, program, args, extra=None):
+        self.p = subprocess.Popen([program] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, env=env_for(extra or {}))
+        self.pending = b""
+
+    def write(self, text):
+        self.p.stdin.write(text.encode())
+        self.p.stdin.flush()
+
+    def read_line(self, timeout=20):
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.p.stdout], [], [], left)[0]:
+                return None
+            chunk = os.read(self.p.stdout.fileno(), 4096)
+            if not chunk:
+                return None
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode()
+
+    def finish(self):
+        self.p.stdin.close()
+        rest = self.pending + self.p.stdout.read()
+        err = self.p.stderr.read()
+        return rest.decode(), err.decode(), self.p.wait(timeout=TIMEOUT)
+
+
+def group_batch(program, reference_dir, version):
+    failures = 0
+    # A whole input at once: every kind of line, one answer line each.
+    text = ("# p df\n0.05 1\n\n2 1\n0.05\t10\n  0.999   1  \n0.05 1 2\n0.05\n"
+            "0.05 4000\n   \n0.05 $A\r\n0.95 1")
+    want = ("# p df\n3.84145882\n\n" + FAULT + "\n18.3070381\n1.57079715E-6\n" + FAULT + "\n"
+            + FAULT + "\n" + OVERFLOW + "\n   \n18.3070381\n0.00393214\n")
+    for name, case in (
+            ("batch, every kind of line", (["--batch"], text, {}, want)),
+            ("batch, comma locale", (["--batch"], "0,05 1\n0.05 1\n", COMMA,
+                                     "3,84145882\n" + FAULT + "\n"))):
+        args, stdin, extra, want_out = case
+        name, problems = check_case(program, (name, args, stdin, extra, want_out, "", 0))
+        print("%-52s %s" % (name, "ok" if not problems else "FAILED"))
+        for problem in problems:
+            print("    " + problem)
+        failures += bool(problems)
+
+    # Line by line: each answer arrives while the input is still open.
+    live = Live(program, ["--batch"])
+    problems = []
+    for line, answer in (("0.05 1", "3.84145882"), ("# a note", "# a note"),
+                         ("0.05 4000", OVERFLOW), ("0.01 1", "6.6348966")):
+        live.write(line + "\n")
+        got = live.read_line()
+        if got != answer:
+            problems.append("after %r read %r, expected %r before the end of input"
+                            % (line, got, answer))
+            break
+    rest, err, status = live.finish()
+    if rest or err or status != 0:
+        problems.append("at the end: output %r, error %r, status %d" % (rest, err, status))
+    print("%-52s %s" % ("batch, an answer per line as it comes", "ok" if not problems else "FAILED"))
+    for problem in problems:
+        print("    " + problem)
+    failures += bool(problems)
+    return failures
+
+
+def read_quantiles(reference_dir):
+    """(p text, df) -> the texts a 9-digit result may read: `text`, and
+    `alt` where the value sits at a rounding boundary."""
+    table = {}
+    with open(os.path.join(reference_dir, "quantiles.tsv")) as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            p, df, text, alt, _ = line.rstrip("\n").split("\t")
+            table[(p, df)] = {text} | ({alt} if alt != "-" else set())
+    return table
+
+
+def group_table(program, reference_dir, version):
+    failures = 0
+    problems = []
+    out, err, status = run(program, ["--table"])
+    rows = [line.split("\t") for line in out.split("\n")[:-1]]
+    if status != 0 or err or not out.endswith("\n"):
+        problems.append("status %d, standard error %r" % (status, err))
+    if not rows or rows[0] != ["df"] + DEFAULT_P:
+        problems.append("header %r" % (rows[:1],))
+    if [r[0] for r in rows[1:]] != DEFAULT_DF:
+        problems.append("df column %r" % [r[0] for r in rows[1:]])
+    if any(len(r) != 1 + len(DEFAULT_P) or "" in r for r in rows):
+        problems.append("a row with a missing or empty cell")
+    # Every cell against mpmath: quantiles.tsv holds the whole default table.
+    quantiles = read_quantiles(reference_dir)
+    if not problems:
+        for row in rows[1:]:
+            for p, cell in zip(DEFAULT_P, row[1:]):
+                texts = quantiles.get((p, row[0]))
+                if texts is None:
+                    problems.append("p %s df %s: not in quantiles.tsv" % (p, row[0]))
+                elif cell not in texts:
+                    problems.append("p %s df %s: %r, expected %s" % (p, row[0], cell, sorted(texts)))
+    print("%-52s %s" % ("default table", "ok" if not problems else "FAILED"))
+    for problem in problems:
+        print("    " + problem)
+    failures += bool(problems)
+
+    # Rows are written as they are done: the first arrives long before the
+    # rows after it (df 2842, the slowest before overflow) are all computed.
+    # Held back, it would come only as the program ends; so of the whole run
+    # most must still lie ahead when it is read, however fast the machine.
+    start = time.monotonic()
+    live = Live(program, ["--table", "--p", "0.05", "--df", "1" + ",2842" * 10])
+    live.p.stdin.close()
+    header, first = live.read_line(), live.read_line()
+    first_at = time.monotonic()
+    live.p.wait(timeout=TIMEOUT)
+    end = time.monotonic()
+    ok = header == "df\t0.05" and first == "1\t3.84145882" and end - first_at > 0.5 * (end - start)
+    print("%-52s %s" % ("table rows written as they are done", "ok" if ok else "FAILED"))
+    if not ok:
+        print("    read %r, %r after %.3f s of a run of %.3f s"
+              % (header, first, first_at - start, end - start))
+    failures += not ok
+    return failures
+
+
+def group_window_start(program, reference_dir, version):
+    failures = 0
+    for name, extra in (("no display", {}), ("a display where no server runs", {"DISPLAY": "DEAD"})):
+        out, err, status = run(program, [], "", extra)
+        ok = (status == 1 and out == "" and err.count("\n") == 1 and err.endswith("\n")
+              and err.startswith("chisquare: ウィンドウを開けません"))
+        print("%-52s %s" % ("window start, " + name, "ok" if ok else "FAILED"))
+        if not ok:
+            print("    status %d, output %r, error %r" % (status, out, err))
+        failures += not ok
+
+    # The offscreen platform still opens the window: the program is still
+    # running after a while, and has not said it cannot open one.
+    p = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         env=env_for({"QT_QPA_PLATFORM": "offscreen"}))
+    time.sleep(1.5)
+    still_running = p.poll() is None
+    if still_running:
+        p.send_signal(signal.SIGTERM)
+    _, err = p.communicate(timeout=TIMEOUT)
+    ok = still_running and "ウィンドウを開けません" not in err.decode()
+    print("%-52s %s" % ("window start, offscreen platform", "ok" if ok else "FAILED"))
+    if not ok:
+        print("    still running: %s, error %r" % (still_running, err.decode()))
+    failures += not ok
+    return failures
+
+
+GROUPS = {"arguments": group_arguments, "batch": group_batch, "table": group_table,
+          "window_start": group_window_start}
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[1] not in GROUPS:
+        sys.exit("usage: run_cli.py {%s} PATH/TO/chisquare REFERENCE_DIR VERSION" % "|".join(GROUPS))
+    _, group, program, reference_dir, version = sys.argv
+    failures = GROUPS[group](os.path.abspath(program), reference_dir, version)
+    if failures:
+        print("%d failed" % failures)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
