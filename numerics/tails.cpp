@@ -15,11 +15,12 @@ namespace {
 // about e^-60 of the whole: far below the last digit.
 constexpr Extended Window_Decay = 60.0L;
 
-// The window is integrated in a variable v = s / h over [0, Window_Steps]:
-// the integrator never accepts a piece 1 or more wide, so this many units
-// give it room to refine where the mass is, whatever the window's width in
-// x (from a fraction of 1 to millions for huge df).
-constexpr Extended Window_Steps = 64.0L;
+// The window is integrated in a variable v = s / h over [0, Window_Steps],
+// whatever its width in x (from a fraction of 1 to millions for huge df):
+// the integrator, which never accepts a piece 1 or more wide, then starts
+// from a few pieces and refines where the mass is, rather than being made
+// to split a wide window into pieces narrower than 1 everywhere.
+constexpr Extended Window_Steps = 4.0L;
 
 // Where the distribution function and the upper tail are about equal (the
 // median lies close to df - 2/3): below it the lower tail is the smaller
