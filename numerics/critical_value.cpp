@@ -101,10 +101,9 @@ Extended Chi_Critical_Value(Extended p, Solve_Trace* trace)
     Extended x;
     Newton_Raphson(x, Cum_Chi_Dist, DCum_Chi_Dist, target, Solver_Tolerance, options, &t);
 
-    const Extended bound = target < Tiny_Target
-                               ? std::numeric_limits<Extended>::infinity()
-                               : (F_Error + 0x1p-65L) / DCum_Chi_Dist(x) +
-                                     2.0L * Solver_Tolerance * x;
+    const Extended bound = target < Tiny_Target ? std::numeric_limits<Extended>::infinity()
+                                                : (F_Error + 0x1p-65L) / DCum_Chi_Dist(x) +
+                                                      2.0L * Solver_Tolerance * x;
     if (Label_Is_Certain(x, bound))
         return x;
     Solve_Trace refine;

@@ -71,8 +71,7 @@ namespace gauss_detail {
 // Returns true, with S = L + R, when the piece is accepted; otherwise M, L
 // and R are what the two halves start from.
 template <class Fn>
-bool Visit(Extended& S, const Fn& F, Extended A, Extended B, Extended& M, Extended& L,
-           Extended& R)
+bool Visit(Extended& S, const Fn& F, Extended A, Extended B, Extended& M, Extended& L, Extended& R)
 {
     M = Chk(Chk(A + B) * 0.5L);
     L = Gauss_Legendre_9(F, A, M);

@@ -66,7 +66,7 @@ struct Solve_Trace {
     bool bisected = false;
     Extended lo = 0, hi = 0;  // the bisection bracket
     int bisection_steps = 0;
-    long f_calls = 0;  // evaluations of F (the start search included)
+    long f_calls = 0;      // evaluations of F (the start search included)
     bool refined = false;  // the result was refined on a tail (see Chi_Critical_Value)
 };
 
@@ -89,8 +89,7 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
 // never).
 inline constexpr int Newton_Steps = 20;
 bool Newton_Iterate(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
-                    Extended Floor, const Extended* F_X, Solve_Trace& trace,
-                    Extended Noise = 0);
+                    Extended Floor, const Extended* F_X, Solve_Trace& trace, Extended Noise = 0);
 
 // Dir is +1 for an increasing F, -1 for a decreasing one; Lo and Hi should
 // bracket the solution.

@@ -95,7 +95,6 @@ TEST_P(Upper_Tail, LabelIsTheRoundedProbability)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Upper_Tail, ::testing::ValuesIn(Load_Tail()),
-                         Row_Name<Tail_Row>);
+INSTANTIATE_TEST_SUITE_P(Table, Upper_Tail, ::testing::ValuesIn(Load_Tail()), Row_Name<Tail_Row>);
 
 }  // namespace

@@ -203,8 +203,8 @@ TEST(Integrate_Split, DeepErrorsAsInSequentialOrder)
         {300.1L, 700.1L}, {700.1L, 300.1L}, {30.1L, 1000.1L}, {1000.1L, 30.1L}, {512.1L, 511.6L},
     };
     for (const auto& w : windows) {
-        SCOPED_TRACE(testing::Message() << static_cast<double>(w[0]) << " "
-                                        << static_cast<double>(w[1]));
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<double>(w[0]) << " " << static_cast<double>(w[1]));
         Window_A = w[0];
         Window_B = w[1];
         const Fault sequential = First_Fault(&Integrate<TRealFunc>);

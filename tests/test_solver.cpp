@@ -158,7 +158,7 @@ TEST(Chi_Critical_Value, OverflowLimitsStayWhereTheyWere)
         Extended p;
         int first_overflow;
     } limits[] = {
-        {0.999999999L, 2909}, {0.9L, 2868}, {0.5L, 2857},  {0.05L, 2843},  {0.01L, 2837},
+        {0.999999999L, 2909}, {0.9L, 2868},  {0.5L, 2857},   {0.05L, 2843},  {0.01L, 2837},
         {1e-4L, 2826},        {1e-8L, 2811}, {1e-12L, 2800}, {1e-19L, 2791},
     };
     for (const auto& limit : limits) {
