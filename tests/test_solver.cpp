@@ -184,9 +184,9 @@ TEST(Chi_Critical_Value, TwoAtOnceGiveTheBitsOfOneAlone)
 {
     Chi_DF = 300;
     const std::vector<Extended> ps = {1e-9L, 3e-12L, 0.05L, 1e-15L, 0.5L, 2e-10L};
-    std::vector<Extended> alone;
-    for (Extended p : ps)
-        alone.push_back(Chi_Critical_Value(p));
+    std::vector<Extended> alone(ps.size());
+    for (std::size_t i = 0; i < ps.size(); ++i)
+        alone[i] = Chi_Critical_Value(ps[i]);
     std::vector<Extended> first(ps.size()), second(ps.size());
     auto run = [&](std::vector<Extended>& out, bool reversed) {
         for (std::size_t i = 0; i < ps.size(); ++i) {
