@@ -118,18 +118,19 @@ public:
         display_->Finalize();
         const bool console = dynamic_cast<benchmark::ConsoleReporter*>(display_.get()) != nullptr;
         std::ostream& out = console ? display_->GetOutputStream() : std::cerr;
-        out << "\nratios of this run:\n";
-        Ratios(out, "plain / guided", "plain", "guided", nullptr);
-        Ratios(out, "one core / all cores", "one_core", "guided", nullptr);
-        Ratios(out, "guided / guided p=0.05 df=2842", "guided", "guided", &Anchor);
-        out << std::flush;
+        const std::string text = Ratios("plain / guided", "plain", "guided", nullptr) +
+                                 Ratios("one core / all cores", "one_core", "guided", nullptr) +
+                                 Ratios("guided / guided p=0.05 df=2842", "guided", "guided",
+                                        &Anchor);
+        if (!text.empty())
+            out << "\nratios of this run:\n" << text << std::flush;
     }
 
 private:
     // For every case that has both runs: the time of the first over that of
-    // the second (of the same case, or of against).
-    void Ratios(std::ostream& out, const char* title, const char* top, const char* bottom,
-                const Case* against) const
+    // the second (of the same case, or of against); empty when none has.
+    std::string Ratios(const char* title, const char* top, const char* bottom,
+                       const Case* against) const
     {
         std::string text;
         char line[96];
@@ -142,8 +143,7 @@ private:
                           t->second / b->second);
             text += line;
         }
-        if (!text.empty())
-            out << title << ":\n" << text;
+        return text.empty() ? text : title + (":\n" + text);
     }
 
     std::unique_ptr<benchmark::BenchmarkReporter> display_;
