@@ -19,18 +19,22 @@ namespace {
 // designed). F is an integral from 0, and its computed values lie within
 // about 2e-16 of the exact ones (F_Error below allows 1e-15); the target
 // 1 - p is rounded by up to 2^-65 on top. The error of the root is then at
-// most (F_Error + 2^-65) / f(x) plus what the iteration left, which is less
-// than its last step (below the tolerance, 2e-12 relative, or the noise of
-// F, whichever stopped it; the bisection's bracket is narrower than its
-// tolerance). That is tiny where f(x) is large and grows as p / f(x) ~ 1 /
+// most (F_Error + 2^-65) / f(x) plus what the iteration left: less than
+// its last step, below the tolerance (2e-12 relative; the bisection's
+// bracket is narrower than its tolerance). Where the noise of F stopped the
+// steps instead, that noise is a bias that changes by far less than F_Error
+// between the last iterates (2e-17 between whole numbers, tail_windows.tsv),
+// so the last step solved F + bias = 1 - p, and the first term bounds what
+// it left. The bound is tiny where f(x) is large and grows as p / f(x) ~ 1 /
 // hazard rate when p is small: from about 1e-12 relative at p = 1e-6 to
 // 1e-10 near p = 1e-8, and without bound where F itself is tiny (p near 1),
 // where also the integrator's absolute stop takes pieces unchecked.
 //
 // On a tail, the smaller one (tails.h): P(X > x) = p for p <= 1/2 and
 // P(X <= x) = 1 - p (exact for p >= 1/2) above, each computed to a relative
-// error of about 1e-17, which makes the root's relative error smaller
-// still (divided by x f(x) / tail, at least 1/2 for the lower tail near 0).
+// error below 2e-17 for tails above 1e-20 (measured against upper_tail.tsv),
+// which makes the root's relative error smaller still (divided by
+// x f(x) / tail, at least 1/2 for the lower tail near 0).
 //
 // So the distribution function's root is kept wherever the whole interval
 // its bound allows rounds to the same nine digits: then its label is
