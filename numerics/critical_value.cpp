@@ -1,5 +1,6 @@
 #include "critical_value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,6 @@
 #include "chi_approx.h"
 #include "chi_square.h"
 #include "fp_checks.h"
-#include "integrate.h"
 #include "tails.h"
 
 namespace {

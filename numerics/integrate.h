@@ -9,7 +9,6 @@
 // indirection the plain-function form would not have.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
