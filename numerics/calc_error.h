@@ -12,6 +12,9 @@ enum class Fault {
     Invalid_Value,  // the density asked for at x <= 0
     P_Too_Small,    // the distribution function never passes the target
     Q_Too_Small,    // an upper-tail probability below the extended range
+    Lower_Too_Small,     // a lower-tail probability below the extended range
+    Interval_Too_Small,  // an interval's probability below the extended range
+    Underflow,           // a critical value below the extended range
 };
 
 // The texts, as shown (the error report adds its full stop).
@@ -30,6 +33,12 @@ constexpr const char* Fault_Text(Fault kind)
         return "上側確率 p が小さすぎて計算できません";
     case Fault::Q_Too_Small:
         return "上側確率が小さすぎて表示できません";
+    case Fault::Lower_Too_Small:
+        return "下側確率が小さすぎて表示できません";
+    case Fault::Interval_Too_Small:
+        return "区間の確率が小さすぎて表示できません";
+    case Fault::Underflow:
+        return "限界値が小さすぎて表示できません";
     }
     return "";
 }
