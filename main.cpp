@@ -1,9 +1,11 @@
-// One program, two faces: without arguments the window, with arguments the
-// command line, which needs no display and starts no GUI application.
+// One program, two faces: without arguments the window (with --distribution
+// alone the distribution window), with arguments the command line, which
+// needs no display and starts no GUI application.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 
 #include "app.h"
 #include "command_line.h"
+#include "distribution_window.h"
 #include "form1.h"
 
 namespace {
@@ -78,7 +81,8 @@ void Release_Held_Messages()
     Held.clear();
 }
 
-int Run_Window(int argc, char* argv[])
+// The calculator, or with distribution the distribution window.
+int Run_Window(int argc, char* argv[], bool distribution)
 {
     const QtMessageHandler previous = qInstallMessageHandler(Hold_Message);
     QApplication app(argc, argv);
@@ -86,6 +90,11 @@ int Run_Window(int argc, char* argv[])
     Release_Held_Messages();
 
     Init_Application(QString::fromLocal8Bit(argv[0]));
+    if (distribution) {
+        Distribution_Window window;
+        window.show();
+        return app.exec();
+    }
     TForm1 Form1;
     Form1.show();
     return app.exec();
@@ -96,7 +105,9 @@ int Run_Window(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     if (argc <= 1)
-        return Run_Window(argc, argv);
+        return Run_Window(argc, argv, false);
+    if (argc == 2 && std::string_view(argv[1]) == "--distribution")
+        return Run_Window(argc, argv, true);
     const QCoreApplication app(argc, argv);
     return Run_Command_Line(QCoreApplication::arguments(), std::cin, std::cout, std::cerr);
 }

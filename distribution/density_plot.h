@@ -1,0 +1,81 @@
+// The picture of the chi-square density for one df: the curve over a range
+// that shows both its body and the region asked about, numbered axes, the
+// region shaded and its bounds marked with their values. One painting
+// function draws it for the screen, for images and for SVG files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QColor>
+#include <QRectF>
+#include <QWidget>
+
+#include "real.h"
+
+class QFont;
+class QPainter;
+
+enum class Region { Upper, Lower, Two_Sided, Interval };
+
+struct Plot_Spec {
+    std::int32_t df;
+    Region region;
+    // The bound x (Upper, Lower), the lower critical value (Two_Sided), a
+    // (Interval); NaN while there is none.
+    Extended a;
+    // The upper critical value (Two_Sided), b (Interval); unused otherwise.
+    Extended b;
+};
+
+// The fill of the shaded region. It is opaque and nothing is drawn over the
+// inside of the region but the curve's edge and the bounds' lines, so a
+// pixel of exactly this colour lies in the region.
+inline constexpr QRgb Shade_Rgb = 0xff8ab6e8;
+
+// Where the picture puts things: the plot area (inside the axes) and the x
+// and density ranges it spans.
+struct Plot_Frame {
+    QRectF area;
+    double x_lo = 0;
+    double x_hi = 1;
+    double y_hi = 1;
+    double Pixel_X(double x) const
+    {
+        return area.left() + (x - x_lo) / (x_hi - x_lo) * area.width();
+    }
+    double Pixel_Y(double y) const { return area.bottom() - y / y_hi * area.height(); }
+};
+
+// The density at x for df, in double precision (enough for a picture),
+// from its logarithm so that no df overflows.
+double Chi2_Density(double x, std::int32_t df);
+
+// The frame of the picture of spec painted into bounds with font.
+Plot_Frame Plot_Layout(const QRectF& bounds, const Plot_Spec& spec, const QFont& font);
+
+// Paints the picture into bounds (white background included). Numbers are
+// written with the locale's decimal separator.
+void Paint_Density(QPainter& painter, const QRectF& bounds, const Plot_Spec& spec,
+                   const QFont& font);
+
+// The picture on the screen, accessible name 「グラフ」; without a spec (no
+// valid df yet) it says what it waits for.
+class Density_Plot : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Density_Plot(QWidget* parent = nullptr);
+
+    void Set_Spec(const std::optional<Plot_Spec>& spec);
+    const std::optional<Plot_Spec>& Spec() const { return Current; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<Plot_Spec> Current;
+};

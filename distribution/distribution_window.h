@@ -1,0 +1,69 @@
+// The distribution window: for one df and a region (upper tail, lower tail,
+// both tails, an interval), a typed bound gives the probability and a typed
+// probability gives the bound(s), live as the user types, beside the density
+// with the region shaded; and on a second tab the table of critical values.
+// Refused input marks its box and says why on the status line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QWidget>
+
+#include "calculation.h"
+#include "density_plot.h"
+
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class Table_Panel;
+
+class Distribution_Window : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Distribution_Window(QWidget* parent = nullptr);
+
+    // Whether a box is marked as refused (its reason is its tool tip and
+    // accessible description).
+    static bool Is_Marked(const QLineEdit* edit);
+    // True while a calculation is outstanding.
+    bool Calculating() const;
+
+    // Copies the picture to the clipboard; writes it to path (.png or
+    // .svg), returning the reason it could not, else empty.
+    void Copy_Picture();
+    QString Save_Picture(const QString& path);
+
+    QLineEdit* DF_Edit;
+    QComboBox* Region_Box;
+    QLineEdit* X_Edit;
+    QLineEdit* A_Edit;
+    QLineEdit* B_Edit;
+    QLineEdit* P_Edit;
+    QLabel* Status;
+    Density_Plot* Plot;
+    QPushButton* Copy_Picture_Button;
+    QPushButton* Save_Picture_Button;
+    QTabWidget* Tabs;
+    Table_Panel* Table;
+
+private:
+    enum class Source { Bound, Probability };
+    Region Current_Region() const;
+    void Region_Changed();
+    void Recalculate();
+    void Show_Result(const Calc_Result& result);
+    void Refuse(QLineEdit* edit, const QString& why);
+    void Clear_Outputs();
+
+    QFormLayout* Form;
+    Calculator Calc;
+    Source From = Source::Bound;
+    bool Two_Sided_From_B = false;  // the bound typed last in 両側 is b
+    std::uint64_t Generation = 0;
+    Calc_Request Last_Request;
+};

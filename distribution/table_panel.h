@@ -1,0 +1,74 @@
+// The table of critical values: a df list and a p list (the command line's
+// default table to begin with), upper or lower tail, computed row by row on
+// a thread of its own with a progress bar and a cancel button, recomputed
+// as the lists are edited (the newest lists win). Cells copy as
+// tab-separated text and the table saves as CSV.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QThread;
+
+class Table_Panel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Table_Panel(QWidget* parent = nullptr);
+    ~Table_Panel() override;
+
+    // Reads the lists and starts the table, cancelling one still running.
+    void Start();
+    // Stops the running table; the rows done so far stay.
+    void Cancel();
+    bool Running() const;
+
+    // The selected cells (the rectangle around them, each row a line, tabs
+    // between cells), or with nothing selected the whole table with its
+    // header row and df column.
+    QString Copy_Text() const;
+    // The whole table as comma-separated values with "." as decimal point.
+    QString Csv_Text() const;
+    // Writes Csv_Text to path; the reason it could not, else empty.
+    QString Save_Csv(const QString& path) const;
+
+    QLineEdit* DF_List;
+    QLineEdit* P_List;
+    QComboBox* Tail;
+    QTableWidget* Table;
+    QProgressBar* Progress;
+    QPushButton* Cancel_Button;
+    QPushButton* Copy_Button;
+    QPushButton* Save_Button;
+    QLabel* Status;
+
+signals:
+    // The table is complete, cancelled or refused.
+    void Stopped();
+
+private:
+    struct Job;
+    void Finish(const QString& text);
+    void Fill_Row(int row, const std::vector<QString>& shown, const std::vector<QString>& plain,
+                  const QString& error);
+
+    std::shared_ptr<Job> Current;
+    std::vector<QThread*> Threads;
+    int Rows_Done = 0;
+    QString First_Error;
+};
+
+// The default lists, as the command line's table has them: df 1 to 30, 40,
+// 50, ..., 100; p = 0.995, 0.99, 0.975, 0.95, 0.9, 0.1, 0.05, 0.025, 0.01,
+// 0.005 (written with the decimal separator sep).
+QString Default_DF_List();
+QString Default_P_List(const QString& sep);
