@@ -1,7 +1,11 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <iostream>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -69,9 +73,10 @@ const char* const Help_Text =
     "\n"
     "終了状態:\n"
     "  0  答えを書いた。--batch と --table は、計算できない行や欄があっても 0\n"
-    "  1  計算のエラー (その文を標準エラーに書きます)、またはウィンドウを開けない\n"
-    "  2  不適切な入力 (「設定された値が不適切です」を標準エラーに書きます)、\n"
-    "     または引数の誤り\n";
+    "  1  計算のエラー (その文を標準エラーに書きます)、ウィンドウを開けない、\n"
+    "     または標準出力に書けない・--batch の入力を読めない (理由を書きます)\n"
+    "  2  不適切な入力 (「設定された値が不適切です」を標準エラーに書きます。\n"
+    "     --df と --p の誤りはそのオプション名も書きます)、または引数の誤り\n";
 
 // The table's rows and columns when --df and --p do not choose others.
 const std::vector<DF_Range> Default_Table_DF = {{1, 30},  {40, 40}, {50, 50}, {60, 60},
@@ -84,6 +89,27 @@ std::string Decimal_Separator() { return QLocale().decimalPoint().toStdString();
 
 // What the window shows for an error of the calculation.
 std::string Error_Text(const std::exception& e) { return Error_Report_Text(e.what()); }
+
+// Standard output or input failed (a full disk, /dev/full, a directory as
+// input): the system's reason, taken from errno where the stream failed.
+class Stream_Failed : public std::exception {
+public:
+    Stream_Failed() : reason_(std::strerror(errno != 0 ? errno : EIO)) {}
+    const char* what() const noexcept override { return reason_.c_str(); }
+
+private:
+    std::string reason_;
+};
+
+// Writes the text and flushes it, so that each answer is out as soon as it
+// is computed and a write that fails is known at once.
+void Put(std::ostream& out, const std::string& text)
+{
+    errno = 0;
+    out << text << std::flush;
+    if (!out)
+        throw Stream_Failed();
+}
 
 int Usage_Error(std::ostream& err, const std::string& message)
 {
@@ -98,17 +124,26 @@ int Input_Fault(std::ostream& err)
     return Refused;
 }
 
+// A refused option's value: the option named before the message.
+int Option_Fault(std::ostream& err, const char* option)
+{
+    err << "chisquare: " << option << ": " << Input_Fault_Text << '\n' << std::flush;
+    return Refused;
+}
+
 // The value, or the text of the calculation's error and its status.
 template <class Compute>
 int Write_Value(const Compute& compute, const std::string& sep, std::ostream& out,
                 std::ostream& err)
 {
+    std::string value;
     try {
-        out << Format_General(compute(), sep) << '\n' << std::flush;
+        value = Format_General(compute(), sep);
     } catch (const std::exception& e) {
         err << Error_Text(e) << '\n' << std::flush;
         return Calculation_Failed;
     }
+    Put(out, value + '\n');
     return Answered;
 }
 
@@ -154,16 +189,22 @@ int Batch(std::istream& in, std::ostream& out)
 {
     const std::string sep = Decimal_Separator();
     std::string line;
-    while (std::getline(in, line)) {
+    for (;;) {
+        errno = 0;
+        if (!std::getline(in, line))
+            break;
         // A line ended by CR LF is the same line.
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (Is_Blank(line) || line.front() == '#')
-            out << line;
+            Put(out, line + '\n');
         else
-            out << Batch_Answer(line, sep);
-        out << '\n' << std::flush;
+            Put(out, Batch_Answer(line, sep) + '\n');
     }
+    // The end of the input, or a read that failed: standard input shares
+    // its error flag with the C stream beneath it.
+    if (in.bad() || (&in == &std::cin && std::ferror(stdin)))
+        throw Stream_Failed();
     return Answered;
 }
 
@@ -180,7 +221,7 @@ int Table(const std::optional<std::vector<DF_Range>>& dfs,
     std::string header = "df";
     for (const Extended p : columns)
         header += delimiter + Format_General(p, sep);
-    out << header << '\n' << std::flush;
+    Put(out, header + '\n');
 
     for (const DF_Range& range : rows) {
         for (std::int64_t df = range.first; df <= range.last; ++df) {
@@ -197,7 +238,7 @@ int Table(const std::optional<std::vector<DF_Range>>& dfs,
                         reasons.push_back(reason);
                 }
             }
-            out << row << '\n' << std::flush;
+            Put(out, row + '\n');
             if (!reasons.empty()) {
                 err << "df " << df << ':';
                 for (const std::string& reason : reasons)
@@ -249,10 +290,7 @@ QStringList Values_Behind_Options(const QStringList& arguments,
     return front << QStringLiteral("--") << values;
 }
 
-}  // namespace
-
-int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostream& out,
-                     std::ostream& err)
+int Dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const QCommandLineOption batch(QStringLiteral("batch"));
     const QCommandLineOption upper_tail(QStringLiteral("upper-tail"));
@@ -279,11 +317,11 @@ int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostrea
     }
 
     if (parser.isSet(help)) {
-        out << Usage_Text << Help_Text << std::flush;
+        Put(out, std::string(Usage_Text) + Help_Text);
         return Answered;
     }
     if (parser.isSet(version)) {
-        out << "chisquare " CHISQUARE_VERSION "\n" << std::flush;
+        Put(out, "chisquare " CHISQUARE_VERSION "\n");
         return Answered;
     }
 
@@ -306,13 +344,26 @@ int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostrea
         std::optional<std::vector<DF_Range>> dfs;
         std::optional<std::vector<Extended>> ps;
         if (parser.isSet(df_list) && !(dfs = Read_DF_List(parser.value(df_list).toStdString())))
-            return Input_Fault(err);
+            return Option_Fault(err, "--df");
         if (parser.isSet(p_list) &&
             !(ps = Read_P_List(parser.value(p_list).toStdString(), Decimal_Separator())))
-            return Input_Fault(err);
+            return Option_Fault(err, "--p");
         return Table(dfs, ps, parser.isSet(csv), out, err);
     }
     if (parser.isSet(upper_tail))
         return Upper_Tail(values.at(0).toStdString(), values.at(1).toStdString(), out, err);
     return Critical_Value(values.at(0).toStdString(), values.at(1).toStdString(), out, err);
+}
+
+}  // namespace
+
+int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostream& out,
+                     std::ostream& err)
+{
+    try {
+        return Dispatch(arguments, in, out, err);
+    } catch (const Stream_Failed& e) {
+        err << "chisquare: " << e.what() << '\n' << std::flush;
+        return Calculation_Failed;
+    }
 }

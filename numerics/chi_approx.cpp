@@ -99,17 +99,28 @@ Extended Chi_Quantile_Approx(Extended p)
     // dir (tail(x) - goal) rises with x.
     auto below = [&](Extended x) { return dir * (tail(x) - goal) < 0.0L; };
 
+    // The start, the bracket's middle, can lie where the tail is flat to
+    // within e^-60 (x = df/2 at the median for df in the hundreds): a plain
+    // step from there jumps far out of range, so the steps are safeguarded
+    // by the bracket.
+    Extended lo = 0;
     Extended hi = std::max<Extended>(1.0L, Chi_DF);
-    while (below(hi))
+    while (below(hi)) {
+        lo = hi;
         hi *= 2.0L;
+    }
     Extended x = hi / 2.0L;
+    Bracket bracket{lo, hi, dir};
     Solve_Trace trace;
-    if (Newton_Iterate(x, tail, slope, goal, Approx_Tolerance, 0, nullptr, trace))
+    if (Newton_Iterate(x, tail, slope, goal, Approx_Tolerance, 0, nullptr, trace, 0, &bracket))
         return x;
-    Extended lo = hi / 2.0L;
-    while (!below(lo))
-        lo /= 2.0L;
-    Bisection(tail, x, dir, goal, lo, hi, Approx_Tolerance, 0);
+    lo = bracket.lo;
+    if (!(lo > 0)) {
+        lo = hi / 2.0L;
+        while (!below(lo))
+            lo /= 2.0L;
+    }
+    Bisection(tail, x, dir, goal, lo, bracket.hi, Approx_Tolerance, 0);
     return x;
 }
 

@@ -185,7 +185,11 @@ Extended Solve_On_Tail(Extended x, Extended p, Solve_Trace& t)
     const TRealFunc dF = upper ? Neg_Chi_Density : Chi_Density;
     const Extended target = upper ? p : 1.0L - p;
     const int dir = upper ? -1 : 1;
-    if (Newton_Iterate(x, F, dF, target, Solver_Tolerance / 2, 0, nullptr, t))
+    // The start lies close to the root, but a step from where the tail is
+    // flat could still leave the range; the bracket, narrowed by every
+    // value of the tail, keeps the steps inside.
+    Bracket bracket{0, std::numeric_limits<Extended>::max(), dir};
+    if (Newton_Iterate(x, F, dF, target, Solver_Tolerance / 2, 0, nullptr, t, 0, &bracket))
         return x;
     // Not settled: bisection on a bracket around the last iterate.
     Extended lo = x, hi = x;

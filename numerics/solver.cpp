@@ -198,8 +198,31 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
     t.f_calls += t.bisection_steps + 2;
 }
 
+namespace {
+
+// The safeguarded step from Xo: Newton's where it stays within the bracket
+// (narrowed by F(Xo) first; a step of 0 lands on its end), the bracket's
+// middle otherwise.
+Extended Bracketed_Step(Bracket& b, Extended Xo, Extended Fx, Extended slope, Extended Target)
+{
+    const Extended side = b.dir * (Fx - Target);
+    if (side < 0)
+        b.lo = std::max(b.lo, Xo);
+    else if (side > 0)
+        b.hi = std::min(b.hi, Xo);
+    if (std::isfinite(slope) && slope != 0) {
+        const Extended X = Xo + (Target - Fx) / slope;
+        if (std::isfinite(X) && X >= b.lo && X <= b.hi)
+            return X;
+    }
+    return Chk(b.lo + (b.hi - b.lo) * 0.5L);
+}
+
+}  // namespace
+
 bool Newton_Iterate(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
-                    Extended Floor, const Extended* F_X, Solve_Trace& t, Extended Noise)
+                    Extended Floor, const Extended* F_X, Solve_Trace& t, Extended Noise,
+                    Bracket* bracket)
 {
     for (int i = 1; i <= Newton_Steps; ++i) {
         const Extended Xo = X;
@@ -211,15 +234,20 @@ bool Newton_Iterate(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
             ++t.f_calls;
         }
         const Extended slope = dF(Xo);
-        X = Chk(Xo + Chk_Div(Chk(Target - Fx), slope));
-        if (!(X > 0))
-            X = Xo * 0.5L;
+        if (bracket) {
+            X = Bracketed_Step(*bracket, Xo, Fx, slope, Target);
+        } else {
+            X = Chk(Xo + Chk_Div(Chk(Target - Fx), slope));
+            if (!(X > 0))
+                X = Xo * 0.5L;
+        }
         t.newton_steps = i;
         const Extended magnitudes = Chk(std::fabs(X) + std::fabs(Xo));
         const Extended step = std::fabs(Chk(X - Xo));
         if (step < Chk(Tol * magnitudes) || magnitudes < Floor)
             return true;
-        if (Noise > 0 && step < 2.0L * Noise / std::fabs(slope))
+        if (Noise > 0 && std::isfinite(slope) && slope != 0 &&
+            step < 2.0L * Noise / std::fabs(slope))
             return true;
     }
     return false;

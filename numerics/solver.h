@@ -87,9 +87,21 @@ void Newton_Raphson(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Ext
 // Where F is known only to within Noise, a step shorter than twice
 // Noise / |dF(X)| is as close as F can tell, and ends the steps too (0:
 // never).
+//
+// With a bracket the iteration is safeguarded, for starts that may lie far
+// from the root: each value of F narrows the bracket, and a step that would
+// leave it, or a slope that is 0 or not finite, is replaced by a step to the
+// bracket's middle. So no iterate leaves the region where F carries
+// information, however flat F is at the start. Without one, the steps are
+// the plain ones above, for starts already close to the root.
+struct Bracket {
+    Extended lo, hi;  // lo < root < hi
+    int dir;          // +1: F rises through Target, -1: it falls
+};
 inline constexpr int Newton_Steps = 20;
 bool Newton_Iterate(Extended& X, TRealFunc F, TRealFunc dF, Extended Target, Extended Tol,
-                    Extended Floor, const Extended* F_X, Solve_Trace& trace, Extended Noise = 0);
+                    Extended Floor, const Extended* F_X, Solve_Trace& trace, Extended Noise = 0,
+                    Bracket* bracket = nullptr);
 
 // Dir is +1 for an increasing F, -1 for a decreasing one; Lo and Hi should
 // bracket the solution.

@@ -204,6 +204,40 @@ TEST(Chi_Critical_Value, TwoAtOnceGiveTheBitsOfOneAlone)
     }
 }
 
+// ln P(X > x) for 656 degrees of freedom and its slope -f/Q: flat to
+// within e^-60 at x = 328, half the degrees of freedom, where the series
+// quantile once started its steps at the median.
+Extended Log_Q_656(Extended x)
+{
+    Chi_DF = 656;
+    return Chi_Log_Upper(x);
+}
+Extended Log_Q_656_Slope(Extended x)
+{
+    Chi_DF = 656;
+    return -std::exp(Chi_Log_Density(x) - Chi_Log_Upper(x));
+}
+
+// Regression: "chisquare 0.5 656" ended in "Floating point division by
+// zero": the first plain step from 328 went to 7.8e23, where the slope is 0.
+// Inside a bracket the same start reaches the median, 655.333454.
+TEST(Newton_Iterate, BracketKeepsStepsFromAFlatStartInside)
+{
+    const Extended goal = std::log(0.5L);
+    Solve_Trace trace;
+    Extended x = 328;
+    EXPECT_THROW(Newton_Iterate(x, Log_Q_656, Log_Q_656_Slope, goal, 1e-18L, 0, nullptr, trace),
+                 Calc_Error);
+
+    x = 328;
+    Bracket bracket{0, 656, -1};
+    ASSERT_TRUE(Newton_Iterate(x, Log_Q_656, Log_Q_656_Slope, goal, 1e-18L, 0, nullptr, trace, 0,
+                               &bracket));
+    EXPECT_EQ(Nine(x), "6.55333454e+02");
+    EXPECT_LT(bracket.lo, x);
+    EXPECT_GT(bracket.hi, x);
+}
+
 struct Event_Log {
     std::vector<std::string> events;
 };

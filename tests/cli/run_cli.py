@@ -16,6 +16,8 @@ GROUP is one of
     window_start  no arguments where no window can open: one line and
                   status 1, not an abort; on the offscreen platform the
                   window opens as before
+    streams       standard output that cannot be written (/dev/full, a
+                  closed pipe) and standard input that cannot be read
 
 Expected values are the documented examples and rows of the mpmath tables
 in REFERENCE_DIR (quantiles.tsv: critical values, cdf.tsv: P(X > x)),
@@ -112,11 +114,16 @@ def cases(version):
         ("failed cells empty, the reason once per df",
          ["--table", "--df", "1,4000", "--p", "0.05,0.05"], "", {},
          "df\t0.05\t0.05\n1\t3.84145882\t3.84145882\n4000\t\t\n", "df 4000: " + OVERFLOW + "\n", 0),
-        ("table refuses df 0", ["--table", "--df", "0-3"], "", {}, "", FAULT + "\n", 2),
-        ("table refuses a backward range", ["--table", "--df", "5-3"], "", {}, "", FAULT + "\n", 2),
-        ("table refuses p 1.5", ["--table", "--p", "0.05,1.5"], "", {}, "", FAULT + "\n", 2),
+        ("table refuses df 0, naming --df", ["--table", "--df", "0-3"], "", {}, "",
+         "chisquare: --df: " + FAULT + "\n", 2),
+        ("table refuses a backward range", ["--table", "--df", "5-3"], "", {}, "",
+         "chisquare: --df: " + FAULT + "\n", 2),
+        ("table refuses p 1.5, naming --p", ["--table", "--p", "0.05,1.5"], "", {}, "",
+         "chisquare: --p: " + FAULT + "\n", 2),
+        ("table refuses an empty --p", ["--table", "--p", ""], "", {}, "",
+         "chisquare: --p: " + FAULT + "\n", 2),
         ("table refuses a point in a comma locale", ["--table", "--p", "0.05"], "", COMMA,
-         "", FAULT + "\n", 2),
+         "", "chisquare: --p: " + FAULT + "\n", 2),
         # The command line itself.
         ("version", ["--version"], "", {}, "chisquare %s\n" % version, "", 0),
         ("unknown option", ["--frobnicate"], "", {}, "", Usage("--frobnicate"), 2),
@@ -405,8 +412,67 @@ def group_window_start(program, reference_dir, version):
     return failures
 
 
+def group_streams(program, reference_dir, version):
+    """Standard output that cannot be written, and standard input that
+    cannot be read: "chisquare: " and the system's reason, status 1, for
+    every form. A pipe closed by its reader ends the program quietly, as
+    other tools end, unless SIGPIPE is ignored: then the write fails too."""
+    failures = 0
+
+    def report(name, problems):
+        nonlocal failures
+        print("%-52s %s" % (name, "ok" if not problems else "FAILED"))
+        for problem in problems:
+            print("    " + problem)
+        failures += bool(problems)
+
+    full_reason = "chisquare: " + os.strerror(28) + "\n"  # ENOSPC
+    forms = [("value", ["0.05", "1"], ""), ("upper tail", ["--upper-tail", "3", "1"], ""),
+             ("batch", ["--batch"], "0.05 1\n# a comment\n"), ("table", ["--table"], ""),
+             ("help", ["--help"], ""), ("version", ["--version"], "")]
+    for name, args, stdin in forms:
+        with open("/dev/full", "w") as full:
+            p = subprocess.run([program] + args, input=stdin.encode(), stdout=full,
+                               stderr=subprocess.PIPE, env=env_for({}), timeout=TIMEOUT)
+        err = p.stderr.decode()
+        problems = []
+        if err != full_reason or p.returncode != 1:
+            problems.append("status %d, standard error %r, expected 1 and %r"
+                            % (p.returncode, err, full_reason))
+        report("/dev/full: " + name, problems)
+
+    fd = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        p = subprocess.run([program, "--batch"], stdin=fd, capture_output=True, env=env_for({}),
+                           timeout=TIMEOUT)
+    finally:
+        os.close(fd)
+    want = "chisquare: " + os.strerror(21) + "\n"  # EISDIR
+    report("batch reading a directory",
+           [] if (p.returncode, p.stderr.decode(), p.stdout) == (1, want, b"")
+           else ["status %d, standard error %r" % (p.returncode, p.stderr.decode())])
+
+    def closed_pipe(ignore_sigpipe):
+        pre = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignore_sigpipe else None
+        p = subprocess.Popen([program, "--table", "--df", "1-20000"], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=env_for({}), preexec_fn=pre)
+        p.stdout.readline()
+        p.stdout.close()
+        err = p.stderr.read().decode()
+        return p.wait(timeout=TIMEOUT), err
+
+    status, err = closed_pipe(False)
+    report("closed pipe ends quietly",
+           [] if (status, err) == (-signal.SIGPIPE, "") else ["status %d, %r" % (status, err)])
+    status, err = closed_pipe(True)
+    want = "chisquare: " + os.strerror(32) + "\n"  # EPIPE
+    report("closed pipe with SIGPIPE ignored",
+           [] if (status, err) == (1, want) else ["status %d, %r" % (status, err)])
+    return failures
+
+
 GROUPS = {"arguments": group_arguments, "batch": group_batch, "table": group_table,
-          "window_start": group_window_start}
+          "window_start": group_window_start, "streams": group_streams}
 
 
 def main():
