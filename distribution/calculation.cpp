@@ -106,4 +106,9 @@ void Calculator::Submit(const Calc_Request& request)
         Qt::QueuedConnection);
 }
 
+bool Calculator::Busy() const
+{
+    return Pending.load() > 0 && Latest.load() != std::numeric_limits<std::uint64_t>::max();
+}
+
 void Calculator::Drop_All() { Latest.store(std::numeric_limits<std::uint64_t>::max()); }

@@ -54,7 +54,8 @@ public:
     void Submit(const Calc_Request& request);
     // Supersedes every earlier request without a new one.
     void Drop_All();
-    bool Busy() const { return Pending.load() > 0; }
+    // Whether the newest request is still to be answered.
+    bool Busy() const;
 
 signals:
     // Only for the newest request.

@@ -37,9 +37,6 @@ QLineEdit* Make_Edit(QWidget* parent, const char* name, const QString& accessibl
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(accessible);
-    // Wide enough for a 9-digit number in E notation, in the font's units.
-    edit->setMinimumWidth(
-        edit->fontMetrics().horizontalAdvance(QStringLiteral("0.000000000E-0000")));
     return edit;
 }
 

@@ -32,6 +32,8 @@ QString Write_Plot_File(const Plot_Spec& spec, const QString& path)
     if (suffix == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setOutputDevice(&file);
+        // CSS's 96 pixels to the inch, so that a browser shows the size in pixels.
+        svg.setResolution(96);
         svg.setSize(Plot_File_Size);
         svg.setViewBox(bounds);
         svg.setTitle(QStringLiteral("カイ二乗分布 (自由度 %1)").arg(spec.df));

@@ -1,0 +1,15 @@
+# Qt Test programs for the distribution window and its picture, run on the
+# offscreen platform. Included from tests/CMakeLists.txt; paths are relative
+# to this file.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test Widgets Svg)
+
+foreach(name tst_distribution_window tst_density_plot)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(${name} PRIVATE distribution Qt6::Test Qt6::Svg)
+  target_compile_definitions(${name} PRIVATE CHISQUARE_REFERENCE_DIR="${CHISQUARE_REFERENCE_DIR}")
+  add_test(NAME distribution.${name} COMMAND ${name})
+  set_tests_properties(distribution.${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=;LC_NUMERIC=;LANG=C.UTF-8" TIMEOUT 120)
+endforeach()
