@@ -26,10 +26,11 @@ if(not_executable)
 endif()
 
 # The entry starts the installed program by name and names the icon
-# installed beside it.
+# installed beside it; its desktop action opens the distribution window.
 file(STRINGS ${entry} exec REGEX "^Exec=")
 file(STRINGS ${entry} icon_key REGEX "^Icon=")
-if(NOT exec STREQUAL "Exec=chisquare" OR NOT icon_key STREQUAL "Icon=chisquare")
+if(NOT exec STREQUAL "Exec=chisquare;Exec=chisquare --distribution"
+   OR NOT icon_key STREQUAL "Icon=chisquare")
   message(FATAL_ERROR "desktop entry does not start chisquare with its icon: ${exec} ${icon_key}")
 endif()
 file(READ ${icon} svg LIMIT 200)
