@@ -109,7 +109,9 @@ Extended Stirling_Error(Extended n)
 
 }  // namespace
 
-Extended Chi_Log_Density(Extended x)
+Extended Chi_Log_Density(Extended x) { return Chi_Log_Density_DF(x, Chi_DF); }
+
+Extended Chi_Log_Density_DF(Extended x, std::int32_t df)
 {
     // f(x) = (x/2)^n e^(-x/2) / (2 Gamma(n + 1)) with n = df/2 - 1. Its
     // logarithm is the sum of terms of the size of n ln x, which for large
@@ -118,7 +120,7 @@ Extended Chi_Log_Density(Extended x)
     //   d = n ln(2n/x) + x/2 - n = -n (log1p(r) - r), r = (x - 2n)/(2n),
     // the large terms cancel in the formula instead (Loader's saddle-point
     // form), and d carries the error of one rounding of r.
-    const Extended n = Chi_Half_DF() - 1.0L;
+    const Extended n = static_cast<Extended>(df) / 2.0L - 1.0L;
     if (n < 0)
         return -x / 2.0L - 0.5L * std::log(Two_Pi * x);
     if (n == 0)

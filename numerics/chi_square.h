@@ -39,3 +39,6 @@ Extended DCum_Chi_Dist(Extended x);  // the density at x > 0, as the quotient of
 // the range: for the tails, where the density itself may be far below the
 // smallest extended number or its factors above the largest.
 Extended Chi_Log_Density(Extended x);
+// The same for df degrees of freedom given as the argument (Chi_DF is not
+// read): the same value, bit for bit, as Chi_Log_Density with Chi_DF = df.
+Extended Chi_Log_Density_DF(Extended x, std::int32_t df);

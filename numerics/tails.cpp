@@ -26,11 +26,11 @@ constexpr Extended Window_Steps = 4.0L;
 // Where the distribution function and the upper tail are about equal (the
 // median lies close to df - 2/3): below it the lower tail is the smaller
 // one and is integrated, above it the upper tail.
-Extended Switch_Point()
+Extended Switch_Point(std::int32_t df)
 {
-    if (Chi_DF <= 1)
+    if (df <= 1)
         return 0.4549364231195724L;  // the median for one degree of freedom
-    return static_cast<Extended>(Chi_DF) - 2.0L / 3.0L;
+    return static_cast<Extended>(df) - 2.0L / 3.0L;
 }
 
 // ln of the integral of e^g(s) over s in [0, inf), where g(0) = 0 is the
@@ -50,9 +50,9 @@ Extended Log_Window_Integral(const Log_Ratio& g, Extended start, Extended cap)
 
 // ln of the integral of the density over [x, inf) (upward) or [0, x]
 // (downward), relative to the density at x, for df >= 2.
-Extended Log_Scaled_Tail(Extended x, bool upward)
+Extended Log_Scaled_Tail(Extended x, bool upward, std::int32_t df)
 {
-    const Extended n = Chi_Half_DF() - 1.0L;
+    const Extended n = static_cast<Extended>(df) / 2.0L - 1.0L;
     // ln f(t)/f(x) at t = x + dir s: n ln(t/x) - (t - x)/2, written as
     // n (log1p(r) - r) - dir s (x - 2n)/(2x) with r = dir s / x, so that
     // neither term is the difference of two large ones.
@@ -77,16 +77,10 @@ Extended Log_Scaled_Normal_Tail(Extended z0)
     return Log_Window_Integral(g, 1.0L, std::numeric_limits<Extended>::max());
 }
 
-// ln of the smaller tail and whether it is the upper one.
-struct Smaller_Tail {
-    Extended log_value;
-    bool upper;
-};
-
-Smaller_Tail Log_Smaller_Tail(Extended x)
+Smaller_Tail Log_Smaller_Tail(Extended x, std::int32_t df)
 {
-    const bool upper = x > Switch_Point();
-    if (Chi_DF <= 1) {
+    const bool upper = x > Switch_Point(df);
+    if (df <= 1) {
         if (!upper) {
             // Over [-sqrt x, sqrt x], narrower than 1.35: the normal density
             // is smooth there and the plain integral is exact to rounding.
@@ -98,14 +92,19 @@ Smaller_Tail Log_Smaller_Tail(Extended x)
         const Extended log_phi = -x / 2.0L - 0.5L * std::log(Two_Pi);
         return {std::log(2.0L) + log_phi + Log_Scaled_Normal_Tail(z0), true};
     }
-    return {Chi_Log_Density(x) + Log_Scaled_Tail(x, upper), upper};
+    return {Chi_Log_Density_DF(x, df) + Log_Scaled_Tail(x, upper, df), upper};
 }
 
 }  // namespace
 
+Smaller_Tail Chi_Log_Smaller_Tail_DF(Extended x, std::int32_t df)
+{
+    return Log_Smaller_Tail(x, df);
+}
+
 Extended Chi_Log_Upper_Tail(Extended x)
 {
-    const Smaller_Tail t = Log_Smaller_Tail(x);
+    const Smaller_Tail t = Log_Smaller_Tail(x, Chi_DF);
     if (t.upper)
         return t.log_value;
     return std::log1p(-std::exp(t.log_value));
@@ -113,14 +112,14 @@ Extended Chi_Log_Upper_Tail(Extended x)
 
 Extended Chi_Upper_Tail(Extended x)
 {
-    const Smaller_Tail t = Log_Smaller_Tail(x);
+    const Smaller_Tail t = Log_Smaller_Tail(x, Chi_DF);
     const Extended smaller = std::exp(t.log_value);
     return t.upper ? smaller : 1.0L - smaller;
 }
 
 Extended Chi_Lower_Tail(Extended x)
 {
-    const Smaller_Tail t = Log_Smaller_Tail(x);
+    const Smaller_Tail t = Log_Smaller_Tail(x, Chi_DF);
     const Extended smaller = std::exp(t.log_value);
     return t.upper ? 1.0L - smaller : smaller;
 }

@@ -9,6 +9,8 @@
 // to about 3e-15 near the bottom of the extended range.
 #pragma once
 
+#include <cstdint>
+
 #include "real.h"
 
 // P(X > x) and P(X <= x) for x > 0. No range error: a tail below the
@@ -22,3 +24,13 @@ Extended Neg_Chi_Density(Extended x);
 
 // ln P(X > x), for x > 0: finite however far out x lies.
 Extended Chi_Log_Upper_Tail(Extended x);
+
+// ln of the smaller tail for df degrees of freedom given as the argument
+// (Chi_DF is not read, so calls may run on several threads at once), and
+// whether it is the upper one: the upper tail above about the median, the
+// lower one below. The same values, bit for bit, as the functions above.
+struct Smaller_Tail {
+    Extended log_value;
+    bool upper;
+};
+Smaller_Tail Chi_Log_Smaller_Tail_DF(Extended x, std::int32_t df);
