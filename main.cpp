@@ -11,12 +11,15 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
+#include <QStringList>
 
 #include "app.h"
 #include "command_line.h"
 #include "distribution_window.h"
 #include "form1.h"
+#include "plot_file.h"
 
 namespace {
 
@@ -100,6 +103,30 @@ int Run_Window(int argc, char* argv[], bool distribution)
     return app.exec();
 }
 
+// A command that also draws its answer: the picture needs fonts and a paint
+// engine but no display, which the offscreen platform gives.
+int Run_Plotting_Command(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Standard error is the command's own: Qt's notes on the session it
+    // finds (no XDG_RUNTIME_DIR, say) are not for its reader.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "chisquare: %s\n", text.toLocal8Bit().constData());
+    });
+    const QGuiApplication app(argc, argv);
+    const Plot_Writer writer = [](const Plot_Request& request, const std::string& path) {
+        Region region = Region::Upper;
+        if (request.region == Plot_Request::Region::Lower)
+            region = Region::Lower;
+        else if (request.region == Plot_Request::Region::Two_Sided)
+            region = Region::Two_Sided;
+        const Plot_Spec spec{request.df, region, request.a, request.b};
+        return Write_Plot_File(spec, QString::fromStdString(path)).toStdString();
+    };
+    return Run_Command_Line(QCoreApplication::arguments(), std::cin, std::cout, std::cerr, writer);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -108,6 +135,11 @@ int main(int argc, char* argv[])
         return Run_Window(argc, argv, false);
     if (argc == 2 && std::string_view(argv[1]) == "--distribution")
         return Run_Window(argc, argv, true);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (Wants_Plot(arguments))
+        return Run_Plotting_Command(argc, argv);
     const QCoreApplication app(argc, argv);
     return Run_Command_Line(QCoreApplication::arguments(), std::cin, std::cout, std::cerr);
 }

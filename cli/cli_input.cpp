@@ -1,30 +1,10 @@
 #include "cli_input.h"
 
+#include <limits>
+
 #include "convert.h"
-#include "input_stage.h"
 
 namespace {
-
-// Read_Input reads p before df, so with a p it always accepts its answer is
-// that of the df alone: the Calculate command's df rules, not a copy of them.
-constexpr std::string_view Any_Valid_P = "0.5";
-constexpr std::string_view Any_Valid_DF = "1";
-
-std::optional<std::int32_t> Read_DF(std::string_view text)
-{
-    const auto input = Read_Input(Any_Valid_P, text, ".");
-    if (!input)
-        return std::nullopt;
-    return input->df;
-}
-
-std::optional<Extended> Read_P(std::string_view text, std::string_view sep)
-{
-    const auto input = Read_Input(text, Any_Valid_DF, sep);
-    if (!input)
-        return std::nullopt;
-    return input->p;
-}
 
 // The items of a list, split at runs of any of the separators.
 std::vector<std::string_view> Split_At(std::string_view text, std::string_view separators)
@@ -46,16 +26,28 @@ std::vector<std::string_view> Split_At(std::string_view text, std::string_view s
 
 }  // namespace
 
-std::optional<Statistic_Input> Read_Statistic(std::string_view x_text, std::string_view df_text,
-                                              std::string_view sep)
+std::optional<Extended> Read_Probability(std::string_view text, std::string_view sep)
 {
-    const std::optional<Extended> x = Str_To_Real(x_text, sep);
+    const std::optional<Extended> p = Str_To_Real(text, sep);
+    if (!p || !(*p >= std::numeric_limits<Extended>::min() && *p < 1))
+        return std::nullopt;
+    return p;
+}
+
+std::optional<Extended> Read_Statistic(std::string_view text, std::string_view sep)
+{
+    const std::optional<Extended> x = Str_To_Real(text, sep);
     if (!x || !(*x >= 0))
         return std::nullopt;
-    const std::optional<std::int32_t> df = Read_DF(df_text);
-    if (!df)
+    return x;
+}
+
+std::optional<std::int32_t> Read_Degrees(std::string_view text)
+{
+    const std::optional<std::int32_t> df = Str_To_Int(text);
+    if (!df || *df < 1)
         return std::nullopt;
-    return Statistic_Input{*x, *df};
+    return df;
 }
 
 std::vector<std::string_view> Split_Fields(std::string_view line) { return Split_At(line, " \t"); }
@@ -66,11 +58,11 @@ std::optional<std::vector<DF_Range>> Read_DF_List(std::string_view text)
 {
     std::vector<DF_Range> ranges;
     for (const std::string_view item : Split_At(text, ",; \t")) {
-        // A "-" at the start is a sign, which Read_DF refuses; anywhere else
-        // it joins the two ends of a range.
+        // A "-" at the start is a sign, which Read_Degrees refuses; anywhere
+        // else it joins the two ends of a range.
         const std::size_t dash = item.find('-', 1);
-        const auto first = Read_DF(item.substr(0, dash));
-        const auto last = dash == item.npos ? first : Read_DF(item.substr(dash + 1));
+        const auto first = Read_Degrees(item.substr(0, dash));
+        const auto last = dash == item.npos ? first : Read_Degrees(item.substr(dash + 1));
         if (!first || !last || *first > *last)
             return std::nullopt;
         ranges.push_back({*first, *last});
@@ -84,7 +76,7 @@ std::optional<std::vector<Extended>> Read_P_List(std::string_view text, std::str
 {
     std::vector<Extended> ps;
     for (const std::string_view item : Split_At(text, sep == "," ? "; \t" : ",; \t")) {
-        const auto p = Read_P(item, sep);
+        const auto p = Read_Probability(item, sep);
         if (!p)
             return std::nullopt;
         ps.push_back(*p);

@@ -1,8 +1,9 @@
-// What the command line reads besides the window's p and df, without Qt:
-// the statistic x of --upper-tail, the fields of a --batch line, and the
-// lists of a --table. Numbers are read by the window's own rules (Str_To_Real
-// with the locale's separator, Read_Input's refusals), so a text means the
-// same here as typed into the window.
+// What the command line reads, without Qt: probabilities, statistics and
+// degrees of freedom by the window's grammar (Str_To_Real with the locale's
+// separator, Str_To_Int), the fields of a --batch line, and the lists of a
+// --table. The ranges are the command line's own, those of its calculation:
+// any df from 1 up, and p down to the smallest normal extended value (the
+// window also refuses p where 1 - p rounds to 1).
 #pragma once
 
 #include <cstdint>
@@ -12,16 +13,15 @@
 
 #include "real.h"
 
-struct Statistic_Input {
-    Extended x;
-    std::int32_t df;
-};
+// A probability p with 0 < p < 1, at least the smallest normal extended
+// value (below it p carries fewer than 64 bits).
+std::optional<Extended> Read_Probability(std::string_view text, std::string_view sep);
 
-// x as p is read, in its own range x >= 0, checked before df is read; then
-// df as the Calculate command reads it (stored in Chi_DF). nullopt when
-// either is refused.
-std::optional<Statistic_Input> Read_Statistic(std::string_view x_text, std::string_view df_text,
-                                              std::string_view sep);
+// A statistic x >= 0.
+std::optional<Extended> Read_Statistic(std::string_view text, std::string_view sep);
+
+// Degrees of freedom by the Calculate command's rules, 1 or more.
+std::optional<std::int32_t> Read_Degrees(std::string_view text);
 
 // The fields of a line, separated by runs of spaces and tabs.
 std::vector<std::string_view> Split_Fields(std::string_view line);
@@ -36,11 +36,10 @@ struct DF_Range {
 };
 
 // Items separated by ",", ";", spaces or tabs; each a df or a range "a-b"
-// with a <= b, every df by the Calculate command's rules. nullopt when an
-// item is refused or there is none.
+// with a <= b. nullopt when an item is refused or there is none.
 std::optional<std::vector<DF_Range>> Read_DF_List(std::string_view text);
 
-// Upper-tail probabilities separated by ";", spaces or tabs, and by "," too
-// unless "," is the decimal separator; each p by the Calculate command's
-// rules. nullopt when an item is refused or there is none.
+// Probabilities separated by ";", spaces or tabs, and by "," too unless ","
+// is the decimal separator. nullopt when an item is refused or there is
+// none.
 std::optional<std::vector<Extended>> Read_P_List(std::string_view text, std::string_view sep);

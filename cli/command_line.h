@@ -1,24 +1,53 @@
 // The program run with arguments: the calculator as a command, without a
 // window and without a display. Numbers are read and written as the window
-// reads and writes them, with the decimal separator of the user's locale.
+// reads and writes them, with the decimal separator of the user's locale;
+// the answers come from the engine of both tails (engine.h), for every df.
 //
-//   chisquare P DF                 the critical value
-//   chisquare --upper-tail X DF    P(X > x)
-//   chisquare --batch              one answer for each line "P DF" of the input
-//   chisquare --table [--df LIST] [--p LIST] [--csv]
+//   chisquare P DF                  x with P(X > x) = p
+//   chisquare --lower P DF          x with P(X <= x) = p
+//   chisquare --upper-tail X DF     P(X > x)
+//   chisquare --lower-tail X DF     P(X <= x)
+//   chisquare --two-sided ALPHA DF  the two critical values, alpha/2 in each tail
+//   chisquare --batch [FORM]        one answer for each line of the input
+//   chisquare --table [--lower] [--df LIST] [--p LIST] [--csv]
+//   chisquare --plot FILE [FORM] A DF   the value, and its picture in FILE
 //   chisquare --help | --version
 //
 // Exit status 0 when the answer was written (--batch and --table also when
-// some of their lines or cells failed), 1 when the calculation failed, 2 for
-// refused input or a wrong command line.
+// some of their lines or cells failed), 1 when the calculation failed or
+// standard output could not be written, 2 for refused input or a wrong
+// command line.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <string>
 
 #include <QStringList>
 
+#include "real.h"
+
+// The region of a one-value answer, for its picture: the bound a (Upper,
+// Lower), or the two critical values a and b (Two_Sided).
+struct Plot_Request {
+    enum class Region { Upper, Lower, Two_Sided } region;
+    std::int32_t df;
+    Extended a;
+    Extended b;
+};
+
+// Writes the picture of the request to the file; returns "" or the reason
+// it could not.
+using Plot_Writer = std::function<std::string(const Plot_Request&, const std::string& path)>;
+
 // arguments as QCoreApplication::arguments() gives them, the program's path
 // first. Answers go to out, each flushed as soon as it is written; messages
-// to err. Returns the exit status.
+// to err. --plot needs a plot writer (without one it is refused). Returns
+// the exit status.
 int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostream& out,
-                     std::ostream& err);
+                     std::ostream& err, const Plot_Writer& plot = {});
+
+// True when the arguments ask for a picture, so that the program can start
+// what drawing needs before Run_Command_Line.
+bool Wants_Plot(const QStringList& arguments);

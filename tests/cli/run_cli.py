@@ -16,6 +16,8 @@ GROUP is one of
     window_start  no arguments where no window can open: one line and
                   status 1, not an abort; on the offscreen platform the
                   window opens as before
+    plot          --plot FILE beside each one-value form: the value, and an
+                  SVG that parses or a PNG of the picture's size
     streams       standard output that cannot be written (/dev/full, a
                   closed pipe) and standard input that cannot be read
 
@@ -37,6 +39,10 @@ import time
 FAULT = "設定された値が不適切です"
 OVERFLOW = "Floating point overflow."
 Q_TOO_SMALL = "上側確率が小さすぎて表示できません."
+P_TOO_SMALL = "下側確率が小さすぎて表示できません."
+UNDERFLOW = "限界値が小さすぎて表示できません."
+# What cli_cases.tsv names the errors of its rows.
+ERRORS = {"too_small": None, "underflow": UNDERFLOW}
 USAGE_START = "使い方: chisquare"
 TIMEOUT = 60  # seconds for any one run
 DEFAULT_DF = [str(df) for df in list(range(1, 31)) + [40, 50, 60, 70, 80, 90, 100]]
@@ -88,9 +94,11 @@ def cases(version):
         ("df 0", ["0.05", "0"], "", {}, "", FAULT + "\n", 2),
         ("df 2.5", ["0.05", "2.5"], "", {}, "", FAULT + "\n", 2),
         ("comma locale refuses a point", ["0.05", "1"], "", COMMA, "", FAULT + "\n", 2),
-        # An error of the calculation: the error report's text, status 1.
-        ("overflow at df 2843", ["0.05", "2843"], "", {}, "", OVERFLOW + "\n", 1),
-        ("overflow at df 4000", ["0.05", "4000"], "", {}, "", OVERFLOW + "\n", 1),
+        ("p below the smallest normal number", ["3.3e-4932", "1"], "", {}, "", FAULT + "\n", 2),
+        ("two-sided alpha whose half is below it", ["--two-sided", "6e-4932", "1"], "", {}, "",
+         FAULT + "\n", 2),
+        ("lower p 1", ["--lower", "1", "5"], "", {}, "", FAULT + "\n", 2),
+        ("lower tail x -1", ["--lower-tail", "-1", "5"], "", {}, "", FAULT + "\n", 2),
         # P(X > x); the values come from cdf.tsv (see upper_tail_cases).
         ("upper tail x 0", ["--upper-tail", "0", "1"], "", {}, "1\n", "", 0),
         ("upper tail x -1", ["--upper-tail", "-1", "1"], "", {}, "", FAULT + "\n", 2),
@@ -111,9 +119,12 @@ def cases(version):
         ("csv keeps the point in a comma locale",
          ["--table", "--csv", "--df", "1;10", "--p", "0,05 0,999"], "", COMMA,
          "df,0.05,0.999\n1,3.84145882,1.57079715E-6\n10,18.3070381,1.47874346\n", "", 0),
+        # From cli_cases.tsv: the lower critical values of 1e-4000 (below the
+        # range for df 1) and of 0.05.
         ("failed cells empty, the reason once per df",
-         ["--table", "--df", "1,4000", "--p", "0.05,0.05"], "", {},
-         "df\t0.05\t0.05\n1\t3.84145882\t3.84145882\n4000\t\t\n", "df 4000: " + OVERFLOW + "\n", 0),
+         ["--table", "--lower", "--df", "1,2", "--p", "1e-4000,0.05,1e-4000"], "", {},
+         "df\t1E-4000\t0.05\t1E-4000\n1\t\t0.00393214\t\n2\t2E-4000\t0.102586589\t2E-4000\n",
+         "df 1: " + UNDERFLOW + "\n", 0),
         ("table refuses df 0, naming --df", ["--table", "--df", "0-3"], "", {}, "",
          "chisquare: --df: " + FAULT + "\n", 2),
         ("table refuses a backward range", ["--table", "--df", "5-3"], "", {}, "",
@@ -133,6 +144,9 @@ def cases(version):
         ("upper tail with one argument", ["--upper-tail", "1"], "", {}, "", Usage(""), 2),
         ("batch with an argument", ["--batch", "0.05"], "", {}, "", Usage(""), 2),
         ("two modes", ["--batch", "--table"], "", {}, "", Usage("--batch"), 2),
+        ("two forms", ["--lower", "--upper-tail", "1", "1"], "", {}, "", Usage("--lower"), 2),
+        ("table with a tail form", ["--table", "--upper-tail"], "", {}, "", Usage("--table"), 2),
+        ("plot with batch", ["--plot", "a.svg", "--batch"], "", {}, "", Usage("--plot"), 2),
         ("--df without --table", ["--df", "1", "0.05", "1"], "", {}, "", Usage("--table"), 2),
         ("--df without its list", ["--table", "--df"], "", {}, "", Usage("--df"), 2),
     ]
@@ -216,6 +230,26 @@ def upper_tail_cases(reference_dir):
     return out
 
 
+def engine_cases(reference_dir):
+    """Every row of cli_cases.tsv (mpmath): the forms and ranges where the
+    window gives no answer, each as its own command."""
+    out = []
+    with open(os.path.join(reference_dir, "cli_cases.tsv")) as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            form, first, df, answer = line.rstrip("\n").split("\t")
+            args = ([] if form == "value" else ["--" + form.replace("_", "-")]) + [first, df]
+            if answer == "too_small":
+                want = ("", (Q_TOO_SMALL if form == "upper_tail" else P_TOO_SMALL) + "\n", 1)
+            elif answer == "underflow":
+                want = ("", UNDERFLOW + "\n", 1)
+            else:
+                want = (answer.replace(" ", "\t") + "\n", "", 0)
+            out.append(("%s %s %s" % (form, first, df), args, "", {}) + want)
+    return out
+
+
 def check_case(program, case):
     name, args, stdin, extra, want_out, want_err, want_status = case
     out, err, status = run(program, args, stdin, extra)
@@ -234,7 +268,7 @@ def check_case(program, case):
 
 def group_arguments(program, reference_dir, version):
     failures = 0
-    for case in cases(version) + upper_tail_cases(reference_dir):
+    for case in cases(version) + upper_tail_cases(reference_dir) + engine_cases(reference_dir):
         name, problems = check_case(program, case)
         print("%-52s %s" % (name, "ok" if not problems else "FAILED"))
         for problem in problems:
@@ -242,7 +276,8 @@ def group_arguments(program, reference_dir, version):
         failures += bool(problems)
     # --help: standard output, every option by name, status 0.
     out, err, status = run(program, ["--help"])
-    missing = [o for o in ("--batch", "--upper-tail", "--table", "--df", "--p", "--csv",
+    missing = [o for o in ("--batch", "--lower", "--upper-tail", "--lower-tail", "--two-sided",
+                           "--table", "--df", "--p", "--csv", "--plot", "--distribution",
                            "--help", "--version") if o not in out]
     ok = status == 0 and err == "" and out.startswith(USAGE_START) and not missing
     print("%-52s %s" % ("help", "ok" if ok else "FAILED (status %d, missing %s)" % (status, missing)))
@@ -287,14 +322,25 @@ class Live:
 def group_batch(program, reference_dir, version):
     failures = 0
     # A whole input at once: every kind of line, one answer line each.
+    # 0.05 at df 4000 (past the window's range), the lower and two-sided
+    # values and the tails are rows of cli_cases.tsv.
     text = ("# p df\n0.05 1\n\n2 1\n0.05\t10\n  0.999   1  \n0.05 1 2\n0.05\n"
             "0.05 4000\n   \n0.05 $A\r\n0.95 1")
     want = ("# p df\n3.84145882\n\n" + FAULT + "\n18.3070381\n1.57079715E-6\n" + FAULT + "\n"
-            + FAULT + "\n" + OVERFLOW + "\n   \n18.3070381\n0.00393214\n")
+            + FAULT + "\n4148.2484\n   \n18.3070381\n0.00393214\n")
     for name, case in (
             ("batch, every kind of line", (["--batch"], text, {}, want)),
             ("batch, comma locale", (["--batch"], "0,05 1\n0.05 1\n", COMMA,
-                                     "3,84145882\n" + FAULT + "\n"))):
+                                     "3,84145882\n" + FAULT + "\n")),
+            ("batch of lower critical values",
+             (["--batch", "--lower"], "0.05 1\n1e-300 1\n1e-4000 1\n1.5 1\n", {},
+              "0.00393214\n1.57079633E-600\n" + UNDERFLOW + "\n" + FAULT + "\n")),
+            ("batch of p-values", (["--batch", "--upper-tail"], "12 5\n# x df\n1e6 1\n-1 1\n", {},
+                                   "0.0347877805\n# x df\n" + Q_TOO_SMALL + "\n" + FAULT + "\n")),
+            ("batch of lower tails", (["--batch", "--lower-tail"], "2 5\n2700\t2843\n", {},
+                                      "0.150854964\n0.027410295\n")),
+            ("batch of two-sided pairs", (["--batch", "--two-sided"], "0.05 10\n0.01 5000\n", {},
+                                          "3.24697278\t20.4831774\n4746.17455\t5261.33832\n"))):
         args, stdin, extra, want_out = case
         name, problems = check_case(program, (name, args, stdin, extra, want_out, "", 0))
         print("%-52s %s" % (name, "ok" if not problems else "FAILED"))
@@ -306,7 +352,7 @@ def group_batch(program, reference_dir, version):
     live = Live(program, ["--batch"])
     problems = []
     for line, answer in (("0.05 1", "3.84145882"), ("# a note", "# a note"),
-                         ("0.05 4000", OVERFLOW), ("0.01 1", "6.6348966")):
+                         ("0.05 4000", "4148.2484"), ("0.01 1", "6.6348966")):
         live.write(line + "\n")
         got = live.read_line()
         if got != answer:
@@ -364,23 +410,79 @@ def group_table(program, reference_dir, version):
         print("    " + problem)
     failures += bool(problems)
 
-    # Rows are written as they are done: the first arrives long before the
-    # rows after it (df 2842, the slowest before overflow) are all computed.
-    # Held back, it would come only as the program ends; so of the whole run
-    # most must still lie ahead when it is read, however fast the machine.
-    start = time.monotonic()
-    live = Live(program, ["--table", "--p", "0.05", "--df", "1" + ",2842" * 10])
+    # Rows are written as they are done: of a table of a hundred million
+    # rows, minutes of work, the first rows arrive at once. Held back, they
+    # would come only as the program ends.
+    live = Live(program, ["--table", "--p", "0.05", "--df", "1-100000000"])
     live.p.stdin.close()
-    header, first = live.read_line(), live.read_line()
-    first_at = time.monotonic()
+    lines = [live.read_line() for _ in range(3)]
+    live.p.kill()
     live.p.wait(timeout=TIMEOUT)
-    end = time.monotonic()
-    ok = header == "df\t0.05" and first == "1\t3.84145882" and end - first_at > 0.5 * (end - start)
+    ok = lines == ["df\t0.05", "1\t3.84145882", "2\t5.99146455"]
     print("%-52s %s" % ("table rows written as they are done", "ok" if ok else "FAILED"))
     if not ok:
-        print("    read %r, %r after %.3f s of a run of %.3f s"
-              % (header, first, first_at - start, end - start))
+        print("    read %r" % (lines,))
     failures += not ok
+    return failures
+
+
+def group_plot(program, reference_dir, version):
+    """--plot FILE beside a one-value form: the value on standard output as
+    without it, and the picture in FILE, its format from the extension; a
+    file that cannot be written is an error with status 1."""
+    import struct
+    import tempfile
+    import xml.etree.ElementTree as ElementTree
+    failures = 0
+
+    def report(name, problems):
+        nonlocal failures
+        print("%-52s %s" % (name, "ok" if not problems else "FAILED"))
+        for problem in problems:
+            print("    " + problem)
+        failures += bool(problems)
+
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, form, value in (
+                ("upper tail as SVG", ["--upper-tail", "12", "5"], "0.0347877805\n"),
+                ("critical value as PNG", ["0.05", "5"], "11.0704977\n"),
+                ("lower tail as SVG", ["--lower-tail", "2", "5"], "0.150854964\n"),
+                ("lower critical value as PNG", ["--lower", "0.05", "1"], "0.00393214\n"),
+                ("two-sided as SVG", ["--two-sided", "0.05", "10"], "3.24697278\t20.4831774\n")):
+            suffix = ".svg" if "SVG" in name else ".PNG"
+            path = os.path.join(tmp, name.replace(" ", "_") + suffix)
+            out, err, status = run(program, ["--plot", path] + form)
+            problems = []
+            if (out, err, status) != (value, "", 0):
+                problems.append("output %r, error %r, status %d" % (out, err, status))
+            elif suffix == ".svg":
+                try:
+                    root = ElementTree.parse(path).getroot()
+                    if not root.tag.endswith("svg") or len(list(root.iter())) < 10:
+                        problems.append("an SVG without a drawing: %r" % root.tag)
+                except (OSError, ElementTree.ParseError) as e:
+                    problems.append("no SVG that parses: %s" % e)
+            else:
+                with open(path, "rb") as f:
+                    head = f.read(24)
+                if head[:8] != b"\x89PNG\r\n\x1a\n":
+                    problems.append("not a PNG")
+                elif struct.unpack(">II", head[16:24]) != (800, 500):
+                    problems.append("PNG of %dx%d, expected 800x500" % struct.unpack(">II", head[16:24]))
+            report("plot, " + name, problems)
+
+        out, err, status = run(program, ["--plot", os.path.join(tmp, "no", "such.svg"), "0.05", "5"])
+        report("plot into a folder that does not exist",
+               [] if status == 1 and err.startswith("chisquare: ") and out == "11.0704977\n"
+               else ["output %r, error %r, status %d" % (out, err, status)])
+        out, err, status = run(program, ["--plot", os.path.join(tmp, "a.txt"), "0.05", "5"])
+        report("plot with an unknown extension",
+               [] if status == 1 and err.startswith("chisquare: ")
+               else ["error %r, status %d" % (err, status)])
+        out, err, status = run(program, ["--plot", os.path.join(tmp, "b.svg"), "2", "5"])
+        report("plot of refused input",
+               [] if (out, err, status) == ("", FAULT + "\n", 2) and not os.path.exists(
+                   os.path.join(tmp, "b.svg")) else ["error %r, status %d" % (err, status)])
     return failures
 
 
@@ -472,7 +574,7 @@ def group_streams(program, reference_dir, version):
 
 
 GROUPS = {"arguments": group_arguments, "batch": group_batch, "table": group_table,
-          "window_start": group_window_start, "streams": group_streams}
+          "window_start": group_window_start, "streams": group_streams, "plot": group_plot}
 
 
 def main():
