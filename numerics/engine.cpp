@@ -77,10 +77,11 @@ Extended Accurate_Log_Tail(Extended x, std::int32_t df, bool upper)
     return std::log1p(-std::exp(t.log_value));
 }
 
-// What is claimed of the accurate tails (tails.h, measured against mpmath):
-// 2e-17 relative, growing as |ln tail| 2^-64 far out; the bound used where
-// they enter a sum allows four times that.
-Extended Accurate_Error(Extended log_tail) { return 8e-17L + 8 * U * std::fabs(log_tail); }
+// What is allowed for the accurate tails where they enter a sum: tails.h
+// claims 2e-17 relative, growing as |ln tail| 2^-64 far out, but a lower
+// tail of 1e-2163 at df = 41216 was found 1.5e-14 off mpmath (3 |ln| 2^-64);
+// 64 |ln| 2^-64 covers that.
+Extended Accurate_Error(Extended log_tail) { return 8e-17L + 64 * U * std::fabs(log_tail); }
 
 // ------------------------------------------------------------ probabilities
 
@@ -108,6 +109,7 @@ Extended Probability(Extended x, std::int32_t df, bool upper, Fault too_small)
 // ln(e^L1 - e^L2) for L1 > L2 with the errors e1, e2 of the two logarithms.
 struct Log_Bounded {
     Extended value, error;
+    Extended cancellation = 0;  // how much larger the parts are than the result
 };
 
 Log_Bounded Log_Difference(Extended L1, Extended e1, Extended L2, Extended e2)
@@ -116,7 +118,8 @@ Log_Bounded Log_Difference(Extended L1, Extended e1, Extended L2, Extended e2)
     if (!(w < 1))
         return {-Inf, Inf};
     const Extended v = L1 + std::log1p(-w);
-    return {v, e1 + (e1 + e2 + 2 * U) * w / (1 - w) + U * (std::fabs(v) + std::fabs(L1) + 2)};
+    return {v, e1 + (e1 + e2 + 2 * U) * w / (1 - w) + U * (std::fabs(v) + std::fabs(L1) + 2),
+            w / (1 - w)};
 }
 
 // ln(1 - e^L1 - e^L2), both tails below about 0.6.
@@ -128,7 +131,7 @@ Log_Bounded Log_Middle(Extended L1, Extended e1, Extended L2, Extended e2)
         return {-Inf, Inf};
     const Extended abs_error = t1 * (e1 + 2 * U) + t2 * (e2 + 2 * U) + 3 * U;
     const Extended v = std::log(r);
-    return {v, abs_error / r + U * (std::fabs(v) + 1)};
+    return {v, abs_error / r + U * (std::fabs(v) + 1), (t1 + t2) / r};
 }
 
 // The median, about: where the accurate tails switch sides.
@@ -199,10 +202,10 @@ Extended Log_Start(Extended log_t, Extended t, std::int32_t df, bool upper)
     const Extended cube = 1 - c + (upper ? z : -z) * std::sqrt(c);
     const Extended wh = cube > 0 ? df * cube * cube * cube : 0;
     if (!upper) {
-        const Extended log_y = (log_t + Log_Gamma(a + 1)) / a;
-        if (!(wh > 0) || log_y < std::log(0.5L * a))
-            return log_y + std::log(2.0L);
-        return std::log(wh);
+        // The cube is good down to where it nears 0; below, the power.
+        if (cube > 0.2L)
+            return std::log(wh);
+        return (log_t + Log_Gamma(a + 1)) / a + std::log(2.0L);
     }
     if (df < 10 && -log_t > 4 * a + 4) {
         Extended y = -log_t;
@@ -231,15 +234,15 @@ struct Fast_Root {
 // errors of ln T and ln t, divided by the slope g' = +-f/T:
 // |x* - x| <= 1.01 (|g| + e_T + e_t) / |g'|, the 1.01 covering the change
 // of g' over that distance, which is checked to be below 0.5 % (|g''/g'|
-// times the distance). The iteration ends as soon as that bound is below
-// Value_Bound and certifies the label, or when the steps no longer move x
-// (the best iterate is then certified, or not, by the caller).
+// times the distance). The iteration ends as soon as that bound certifies
+// the label and is below Value_Bound or the residual within the noise, or when the steps no longer
+// move x (the best iterate is then certified, or not, by the caller).
 Fast_Root Fast_Quantile(Extended log_t, Extended t, std::int32_t df, bool upper)
 {
     const Extended a = static_cast<Extended>(df) / 2;
     const Extended log_t_error = U * (std::fabs(log_t) + 1);
     Extended log_x = Log_Start(log_t, t, df, upper);
-    if (!(log_x > Log_Smallest + 1) && !upper)
+    if (!upper && df == 1 && !(log_x > Log_Smallest + 1))
         return {std::exp(log_x), Inf};  // left to the caller's range test
     Extended x = std::exp(log_x);
     Extended lo = 0, hi = Inf;
@@ -250,17 +253,22 @@ Fast_Root Fast_Quantile(Extended log_t, Extended t, std::int32_t df, bool upper)
             break;
         const Extended g = f.log_value - log_t;
         const Extended slope = (upper ? -1 : 1) * std::exp(f.log_density - f.log_value);
-        const Extended curvature = slope * ((a - 1) / x - 0.5L) - slope * slope;
+        // g''/g' = f'/f - g' = (a - 1)/x - 1/2 - g': the ratio, as g' itself
+        // may be near the top of the range where x is tiny.
+        const Extended bend = (a - 1) / x - 0.5L - slope;
         const Extended dist = 1.01L * (std::fabs(g) + f.error + log_t_error) / std::fabs(slope);
-        if (std::isfinite(dist) && std::fabs(curvature / slope) * dist < 0.005L) {
+        if (std::isfinite(dist) && std::fabs(bend) * dist < 0.005L) {
             const Extended rel = dist / x;
             if (rel < best_bound) {
                 best_bound = rel;
                 best_x = x;
             }
             // One step more than the label needs, as a rule: the value
-            // itself then gives p back through its tail to many digits.
-            if (rel <= Value_Bound && Label_Is_Certain(x, rel))
+            // itself then gives p back through its tail to many digits. No
+            // step can do better once the residual is within the noise of
+            // the tail.
+            const bool settled = std::fabs(g) <= 2 * (f.error + log_t_error);
+            if ((rel <= Value_Bound || settled) && Label_Is_Certain(x, rel))
                 return {x, rel};
         }
         if (g == 0)
@@ -272,15 +280,17 @@ Fast_Root Fast_Quantile(Extended log_t, Extended t, std::int32_t df, bool upper)
             hi = x;
         Extended next;
         if (upper) {
-            const Extended den = 2 * slope * slope - g * curvature;
-            const Extended step = den > 0 ? 2 * g * slope / den : g / slope;
+            // Halley: 2 g g' / (2 g'^2 - g g'') = 2 g / (g' (2 - g (g''/g') / g')).
+            const Extended den = 2 - g * bend / slope;
+            const Extended step = den > 0 ? 2 * g / (slope * den) : g / slope;
             next = x - step;
         } else {
             // h(u) = g(e^u): h' = x g', h'' = x g' + x^2 g''.
             const Extended h1 = x * slope;
-            const Extended h2 = h1 + x * x * curvature;
-            const Extended den = 2 * h1 * h1 - g * h2;
-            const Extended step = den > 0 ? 2 * g * h1 / den : g / h1;
+            // h''/h' = 1 + x g''/g'.
+            const Extended h_bend = 1 + x * bend;
+            const Extended den = 2 - g * h_bend / h1;
+            const Extended step = den > 0 ? 2 * g / (h1 * den) : g / h1;
             next = x * std::exp(-std::max<Extended>(-50, std::min<Extended>(50, step)));
         }
         if (!(next > lo && next < hi)) {
@@ -443,10 +453,11 @@ Extended Chi2_Interval_Probability(Extended a, Extended b, std::int32_t df)
         return Log_Bounded{L, Accurate_Error(L)};
     };
     Log_Bounded s = Interval_From_Tails(a, b, df, accurate);
-    // Where the difference cancels (the interval holds less than half of
-    // the larger tail, or little of the middle), the density is integrated
-    // over the interval itself.
-    if (!(s.error < 1e-15L) && a > 0)
+    // Where the difference cancels (the parts are more than 4 times the
+    // result, so that the tails' own errors would cost the result two
+    // digits), the density is integrated over the interval itself, which
+    // then holds a small part of the mass around it.
+    if (s.cancellation > 4 && a > 0)
         s.value = Log_Density_Integral(a, b, df);
     if (!(s.value >= Log_Smallest))
         throw Calc_Error(Fault::Interval_Too_Small);
