@@ -46,6 +46,12 @@ const Case Cases[] = {
     {"1e-8", 1e-8L, 2810},
     {"1.1466537086326014e-8", 1.1466537086326014e-8L, 2326},
     {"0.999999", 0.999999L, 2637},
+    // Beside the median, once the slowest of all (the series quantile that
+    // aims the start search went astray, and the search probed a dozen
+    // whole numbers more), and the last df before the overflow there.
+    {"0.4999999999", 0.4999999999L, 2437},
+    {"0.49999", 0.49999L, 2290},
+    {"0.5", 0.5L, 2856},
 };
 const Case& Anchor = Cases[4];
 
