@@ -163,6 +163,9 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
 
     Region_Changed();
     DF_Edit->setFocus();
+    // Room for the picture and a good part of the table, in the font's units.
+    const int em = fontMetrics().height();
+    resize(QSize(64 * em, 38 * em).expandedTo(sizeHint()));
 }
 
 bool Distribution_Window::Is_Marked(const QLineEdit* edit)

@@ -79,6 +79,10 @@ Table_Panel::Table_Panel(QWidget* parent) : QWidget(parent)
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Table->setWordWrap(false);
+    // Rows as high as the font wants; sized one by one they would cost a
+    // pass over the whole table for every cell that arrives.
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() * 3 / 2);
     auto* copy = new QAction(QStringLiteral("コピー(&C)"), Table);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
@@ -170,7 +174,9 @@ void Table_Panel::Finish(const QString& text)
         Current->cancelled = true;
     Current.reset();
     Cancel_Button->setEnabled(false);
+    Cancel_Button->setVisible(false);
     Progress->setVisible(false);
+    Table->resizeColumnsToContents();
     Status->setText(text);
     emit Stopped();
 }
@@ -220,6 +226,7 @@ void Table_Panel::Start()
     Progress->setRange(0, int(rows));
     Progress->setValue(0);
     Progress->setVisible(true);
+    Cancel_Button->setVisible(true);
     Cancel_Button->setEnabled(true);
     Status->setText(QStringLiteral("計算中..."));
 

@@ -377,8 +377,8 @@ void Tst_Distribution_Window::table_copy_and_csv()
 void Tst_Distribution_Window::table_cancel()
 {
     Table_Panel t;
-    t.DF_List->setText(QStringLiteral("1-5000"));
-    t.P_List->setText(QStringLiteral("0.05"));
+    t.DF_List->setText(QStringLiteral("1-20000"));
+    t.P_List->setText(QStringLiteral("0.1 0.05 0.025 0.01 0.005"));
     t.Start();
     QVERIFY(t.Running() && t.Progress->isVisibleTo(&t) && t.Cancel_Button->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(t.Progress->value() >= 2, Wait_Ms);
@@ -386,14 +386,14 @@ void Tst_Distribution_Window::table_cancel()
     QVERIFY(!t.Running());
     QVERIFY(t.Status->text().contains(QStringLiteral("中止")));
     const int done = t.Progress->value();
-    QVERIFY(done < 5000);
+    QVERIFY(done < 20000);
     QTest::qWait(100);
-    // Rows of the cancelled table come no more.
+    // Rows of the cancelled table come no more; those done stay.
     int filled = 0;
     for (int r = 0; r < t.Table->rowCount(); ++r)
         filled += t.Table->item(r, 0) != nullptr;
     QCOMPARE(filled, done);
-    QCOMPARE(t.Table->item(4, 0)->text(), Quantiles().at({"0.05", 5}).first);
+    QCOMPARE(t.Table->item(4, 1)->text(), Quantiles().at({"0.05", 5}).first);
 }
 
 QTEST_MAIN(Tst_Distribution_Window)
