@@ -6,15 +6,19 @@
 // and rows of the mpmath tables tests/reference/quantiles.tsv (critical
 // values) and cdf.tsv (both tails at x), read at run time.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -68,6 +72,15 @@ const std::map<std::pair<std::string, int>, std::pair<QString, QString>>& Quanti
         return m;
     }();
     return table;
+}
+
+// upper_tail.tsv: P(X > x) for (df, x as typed).
+long double Upper_Tail(int df, const std::string& x)
+{
+    for (const auto& f : Read_Tsv("upper_tail.tsv"))
+        if (f.at(1) == std::to_string(df) && f.at(2) == x && f.at(3) == "value")
+            return std::strtold(f.at(5).c_str(), nullptr);
+    throw std::runtime_error("no upper_tail.tsv row for df " + std::to_string(df) + " x " + x);
 }
 
 }  // namespace
@@ -125,6 +138,13 @@ void Tst_Distribution_Window::answers_data()
                                       << QStringList{"確率=" + Label(2 * Cdf(5, "4.35146").F)};
     QTest::newRow("two-sided b to p") << 2 << QStringList{"自由度=5", "b=11.0705"}
                                       << QStringList{"確率=" + Label(2 * Cdf(5, "11.0705").Q)};
+    // The largest df.
+    QTest::newRow("upper x to p, largest df")
+        << 0 << QStringList{"自由度=2147483647", "x=2147549182.9999847412"}
+        << QStringList{"確率=" + Label(Upper_Tail(2147483647, "2147549182.9999847412"))};
+    QTest::newRow("lower x to p, largest df")
+        << 1 << QStringList{"自由度=2147483647", "x=2147418111.0000152588"}
+        << QStringList{"確率=" + Label(1 - Upper_Tail(2147483647, "2147418111.0000152588"))};
     // The interval from 0 is the lower tail.
     QTest::newRow("interval from 0") << 3 << QStringList{"自由度=10", "a=0", "b=18.307"}
                                      << QStringList{"確率=" + Label(Cdf(10, "18.307").F)};
@@ -290,6 +310,16 @@ void Tst_Distribution_Window::controls()
     w.A_Edit->setFocus();
     QTest::keyClick(w.A_Edit, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w.B_Edit);
+
+    // The picture to the clipboard, at the screen's pixels, and to files.
+    Type(w.DF_Edit, QStringLiteral("5"));
+    w.Copy_Picture();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), w.Plot->size() * w.Plot->devicePixelRatio());
+    QTemporaryDir dir;
+    QCOMPARE(w.Save_Picture(dir.filePath(QStringLiteral("p.svg"))), QString());
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("p.svg"))));
+    QVERIFY(!w.Save_Picture(QStringLiteral("/nonexistent-dir/p.png")).isEmpty());
 
     // Sizes come from the font: a larger font gives a larger window.
     const QSize normal = w.sizeHint();
