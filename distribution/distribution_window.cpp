@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app.h"
@@ -161,6 +162,14 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     for (QLineEdit* edit : {DF_Edit, X_Edit, A_Edit, B_Edit, P_Edit})
         connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 
+    Busy_Timer = new QTimer(this);
+    Busy_Timer->setSingleShot(true);
+    Busy_Timer->setInterval(150);
+    connect(Busy_Timer, &QTimer::timeout, this, [this] {
+        if (Calc.Busy())
+            Status->setText(QStringLiteral("計算中..."));
+    });
+
     Region_Changed();
     DF_Edit->setFocus();
     // Room for the picture and a good part of the table, in the font's units.
@@ -220,8 +229,11 @@ void Distribution_Window::Recalculate()
     // Any answer still to come belongs to what was typed before.
     ++Generation;
     Calc.Drop_All();
-    for (QLineEdit* edit : {DF_Edit, X_Edit, A_Edit, B_Edit, P_Edit})
+    bool was_refused = false;
+    for (QLineEdit* edit : {DF_Edit, X_Edit, A_Edit, B_Edit, P_Edit}) {
+        was_refused = was_refused || Is_Marked(edit);
         Set_Mark(edit, false, {});
+    }
     const std::string sep = Decimal_Separator();
     const Region region = Current_Region();
 
@@ -318,9 +330,14 @@ void Distribution_Window::Recalculate()
             spec.b = *b;
         Plot->Set_Spec(spec);
     }
-    Status->setText(QStringLiteral("計算中..."));
+    // The line keeps what it said until the answer comes, unless that takes
+    // long enough to be seen.
+    // A refusal, though, goes at once with its mark.
+    if (was_refused)
+        Status->clear();
     Last_Request = r;
     Calc.Submit(r);
+    Busy_Timer->start();
 }
 
 void Distribution_Window::Show_Result(const Calc_Result& res)

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class Table_Panel;
 
 class Distribution_Window : public QWidget {
@@ -61,6 +62,7 @@ private:
     void Clear_Outputs();
 
     QFormLayout* Form;
+    QTimer* Busy_Timer;  // says 計算中 only when an answer is slow to come
     Calculator Calc;
     Source From = Source::Bound;
     bool Two_Sided_From_B = false;  // the bound typed last in 両側 is b

@@ -250,6 +250,7 @@ void Tst_Distribution_Window::refusals()
               : box == w.P_Edit ? QStringLiteral("0.5")
                                 : QStringLiteral("6"));
     QVERIFY(!Distribution_Window::Is_Marked(box));
+    QVERIFY2(!w.Status->text().contains(says), qPrintable(w.Status->text()));
 }
 
 void Tst_Distribution_Window::calculation_error_on_the_status_line()
