@@ -198,7 +198,7 @@ Extended Log_Start(Extended log_t, Extended t, std::int32_t df, bool upper)
 {
     const Extended a = static_cast<Extended>(df) / 2;
     const Extended z = Normal_Upper_Quantile(t);
-    const Extended c = 2.0L / (9 * df);
+    const Extended c = 2.0L / (9.0L * df);
     const Extended cube = 1 - c + (upper ? z : -z) * std::sqrt(c);
     const Extended wh = cube > 0 ? df * cube * cube * cube : 0;
     if (!upper) {
