@@ -127,7 +127,8 @@ void Batch(benchmark::State& state, const std::vector<Case>* lines, bool quantil
             } catch (const std::exception&) {
             }
         }
-    const double calls = static_cast<double>(state.iterations()) * lines->size();
+    const double calls = static_cast<double>(state.iterations()) *
+                         static_cast<double>(lines->size());
     state.counters["fallback"] = static_cast<double>(Engine_Fallback_Count() - before) / calls;
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines->size()));
 }
