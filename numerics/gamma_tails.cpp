@@ -83,10 +83,11 @@ Bounded Log_Prefix(Extended a, Extended y, std::int32_t df)
         main_error = U * a * (24 * std::fabs(L) + 4 * mu * mu / (1 + mu)) + U * std::fabs(main);
     } else {
         // Far below the mode: no cancellation between the two terms.
-        const Extended l = a * std::log(y / a);
+        // ln y - ln a rather than ln(y/a): y/a may fall below the range.
+        const Extended l = a * (std::log(y) - std::log(a));
         const Extended d = y - a;
         main = l - d;
-        main_error = 4 * U * (std::fabs(l) + a + std::fabs(d) + 1);
+        main_error = 4 * U * (a * (std::fabs(std::log(y)) + std::log(a)) + a + std::fabs(d) + 1);
     }
     const Extended v = main - half_log - s.value;
     return {v, main_error + s.error + 4 * U * (std::fabs(v) + half_log + 1)};
@@ -268,7 +269,7 @@ Fast_Tail Fast_Log_Tail(Extended x, std::int32_t df, bool upper)
     const Extended a = static_cast<Extended>(df) / 2;
     const Extended y = x / 2;
     const Bounded prefix = Log_Prefix(a, y, df);
-    const Extended log_density = prefix.value + std::log(a / y) - Ln_2;
+    const Extended log_density = prefix.value + std::log(a) - std::log(y) - Ln_2;
 
     Core core;
     Tail_Method method;
