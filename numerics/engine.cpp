@@ -56,6 +56,37 @@ Label Label_Of(Extended v)
 
 bool Same_Label(Label a, Label b) { return a.digits == b.digits && a.exponent == b.exponent; }
 
+// 10^k for |k| <= 27, exactly: 5^27 < 2^64, so each is an extended value.
+constexpr Extended Exact_Power_Of_Ten(int k)
+{
+    Extended p = 1;
+    for (int i = 0; i < (k < 0 ? -k : k); ++i)
+        p *= 10;
+    return k < 0 ? 1 / p : p;
+}
+
+// The test below in arithmetic, where it is quick to decide: lo and hi
+// scaled to nine digits before the point lie between the same two
+// half-way points k - 1/2 and k + 1/2. Scaling and the two products round
+// by a few units of 2^-64 at most (the power of ten is exact, or within an
+// ulp of powl); widening the interval by 1e-18 of itself covers that, so a
+// "same" is never wrong. Near a power of ten, or too near a half-way point
+// to tell, it gives no answer.
+enum class Verdict { Same, Differ, Unknown };
+
+Verdict Quick_Labels(Extended lo, Extended hi)
+{
+    constexpr Extended Slack = 1e-18L;
+    const int e = static_cast<int>(std::floor(std::log10(lo)));
+    const int k = 8 - e;
+    const Extended scale = k >= -27 && k <= 27 ? Exact_Power_Of_Ten(k) : std::pow(10.0L, k);
+    const Extended m_lo = lo * scale * (1 - Slack);
+    const Extended m_hi = hi * scale * (1 + Slack);
+    if (!(m_lo >= 1.0e8L + 1) || !(m_hi < 1.0e9L - 1))
+        return Verdict::Unknown;
+    return std::floor(m_lo + 0.5L) == std::floor(m_hi + 0.5L) ? Verdict::Same : Verdict::Differ;
+}
+
 // True when every value within a relative bound of v > 0 shows the same
 // nine digits.
 bool Label_Is_Certain(Extended v, Extended relative_bound)
@@ -63,7 +94,11 @@ bool Label_Is_Certain(Extended v, Extended relative_bound)
     if (!(relative_bound < 1e-3L) || !(v > 0))
         return false;
     const Extended b = std::max(relative_bound, Min_Relative_Bound);
-    return Same_Label(Label_Of(v * (1 - b)), Label_Of(v * (1 + b)));
+    const Extended lo = v * (1 - b);
+    const Extended hi = v * (1 + b);
+    if (Quick_Labels(lo, hi) == Verdict::Same)
+        return true;
+    return Same_Label(Label_Of(lo), Label_Of(hi));
 }
 
 // The accurate phase's logarithm of one tail.
