@@ -18,10 +18,10 @@
 #include <QLocale>
 #include <QStringList>
 
-#include "cli_input.h"
 #include "convert.h"
 #include "engine.h"
 #include "messages.h"
+#include "number_input.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 
 #include "app.h"
 #include "convert.h"
+#include "input_mark.h"
 #include "plot_file.h"
 #include "table_panel.h"
 
@@ -39,17 +40,6 @@ QLineEdit* Make_Edit(QWidget* parent, const char* name, const QString& accessibl
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(accessible);
     return edit;
-}
-
-void Set_Mark(QLineEdit* edit, bool refused, const QString& why)
-{
-    edit->setProperty("refused", refused);
-    edit->setToolTip(why);
-    edit->setAccessibleDescription(why);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, refused ? QColor(0xff, 0xe0, 0xe0)
-                                         : edit->style()->standardPalette().color(QPalette::Base));
-    edit->setPalette(pal);
 }
 
 }  // namespace
@@ -205,7 +195,7 @@ void Distribution_Window::Region_Changed()
 
 void Distribution_Window::Refuse(QLineEdit* edit, const QString& why)
 {
-    Set_Mark(edit, true, why);
+    Mark_Input(edit, true, why);
     Status->setText(why);
     Clear_Outputs();
 }
@@ -232,7 +222,7 @@ void Distribution_Window::Recalculate()
     bool was_refused = false;
     for (QLineEdit* edit : {DF_Edit, X_Edit, A_Edit, B_Edit, P_Edit}) {
         was_refused = was_refused || Is_Marked(edit);
-        Set_Mark(edit, false, {});
+        Mark_Input(edit, false, {});
     }
     const std::string sep = Decimal_Separator();
     const Region region = Current_Region();

@@ -26,23 +26,13 @@
 #include "app.h"
 #include "convert.h"
 #include "engine.h"
-#include "number_lists.h"
+#include "input_mark.h"
+#include "number_input.h"
 
 namespace {
 
 // Beyond this many cells the table is refused: each is a widget item.
 constexpr std::int64_t Max_Cells = 100000;
-
-void Mark(QLineEdit* edit, bool refused, const QString& why = {})
-{
-    edit->setProperty("refused", refused);
-    edit->setToolTip(why);
-    edit->setAccessibleDescription(why);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, refused ? QColor(0xff, 0xe0, 0xe0)
-                                         : edit->style()->standardPalette().color(QPalette::Base));
-    edit->setPalette(pal);
-}
 
 }  // namespace
 
@@ -187,13 +177,14 @@ void Table_Panel::Start()
         Current->cancelled = true;
     Current.reset();
     const std::string sep = Decimal_Separator();
-    const auto spans = Read_DF_Items(DF_List->text().toStdString());
-    const auto ps = Read_P_Items(P_List->text().toStdString(), sep);
-    Mark(DF_List, !spans,
-         spans
-             ? QString()
-             : QStringLiteral("自由度は 1 から 2147483647 までの整数か、「1-30」のような範囲です"));
-    Mark(P_List, !ps, ps ? QString() : QStringLiteral("確率は 0 より大きく 1 より小さい数です"));
+    const auto spans = Read_DF_List(DF_List->text().toStdString());
+    const auto ps = Read_P_List(P_List->text().toStdString(), sep);
+    Mark_Input(DF_List, !spans,
+               spans ? QString()
+                     : QStringLiteral(
+                           "自由度は 1 から 2147483647 までの整数か、「1-30」のような範囲です"));
+    Mark_Input(P_List, !ps,
+               ps ? QString() : QStringLiteral("確率は 0 より大きく 1 より小さい数です"));
     if (!spans || !ps) {
         Table->clear();
         Table->setRowCount(0);
@@ -203,7 +194,7 @@ void Table_Panel::Start()
     }
     const std::int64_t rows = DF_Count(*spans);
     if (rows * std::int64_t(ps->size()) > Max_Cells) {
-        Mark(DF_List, true, QStringLiteral("表が大きすぎます (欄は %1 まで)").arg(Max_Cells));
+        Mark_Input(DF_List, true, QStringLiteral("表が大きすぎます (欄は %1 まで)").arg(Max_Cells));
         Finish(DF_List->accessibleDescription());
         return;
     }
@@ -216,7 +207,7 @@ void Table_Panel::Start()
         columns << QString::fromStdString(Format_General(p, sep));
     Table->setHorizontalHeaderLabels(columns);
     QStringList row_labels;
-    for (const DF_Span& s : *spans)
+    for (const DF_Range& s : *spans)
         for (std::int64_t df = s.first; df <= s.last; ++df)
             row_labels << QString::number(df);
     Table->setVerticalHeaderLabels(row_labels);
@@ -235,7 +226,7 @@ void Table_Panel::Start()
     const bool upper = Tail->currentIndex() == 0;
     QThread* thread = QThread::create([this, job, spans = *spans, ps = *ps, sep, upper] {
         int row = 0;
-        for (const DF_Span& s : spans)
+        for (const DF_Range& s : spans)
             for (std::int64_t df = s.first; df <= s.last; ++df, ++row) {
                 std::vector<QString> shown, plain;
                 QString error;

@@ -433,14 +433,8 @@ def group_plot(program, reference_dir, version):
     import struct
     import tempfile
     import xml.etree.ElementTree as ElementTree
-    failures = 0
-
-    def report(name, problems):
-        nonlocal failures
-        print("%-52s %s" % (name, "ok" if not problems else "FAILED"))
-        for problem in problems:
-            print("    " + problem)
-        failures += bool(problems)
+    tally = Tally()
+    report = tally.report
 
     with tempfile.TemporaryDirectory() as tmp:
         for name, form, value in (
@@ -483,7 +477,7 @@ def group_plot(program, reference_dir, version):
         report("plot of refused input",
                [] if (out, err, status) == ("", FAULT + "\n", 2) and not os.path.exists(
                    os.path.join(tmp, "b.svg")) else ["error %r, status %d" % (err, status)])
-    return failures
+    return tally.failures
 
 
 def group_window_start(program, reference_dir, version):
@@ -514,19 +508,26 @@ def group_window_start(program, reference_dir, version):
     return failures
 
 
+class Tally:
+    """Prints each check's verdict and counts the failed ones."""
+
+    def __init__(self):
+        self.failures = 0
+
+    def report(self, name, problems):
+        print("%-52s %s" % (name, "ok" if not problems else "FAILED"))
+        for problem in problems:
+            print("    " + problem)
+        self.failures += bool(problems)
+
+
 def group_streams(program, reference_dir, version):
     """Standard output that cannot be written, and standard input that
     cannot be read: "chisquare: " and the system's reason, status 1, for
     every form. A pipe closed by its reader ends the program quietly, as
     other tools end, unless SIGPIPE is ignored: then the write fails too."""
-    failures = 0
-
-    def report(name, problems):
-        nonlocal failures
-        print("%-52s %s" % (name, "ok" if not problems else "FAILED"))
-        for problem in problems:
-            print("    " + problem)
-        failures += bool(problems)
+    tally = Tally()
+    report = tally.report
 
     full_reason = "chisquare: " + os.strerror(28) + "\n"  # ENOSPC
     forms = [("value", ["0.05", "1"], ""), ("upper tail", ["--upper-tail", "3", "1"], ""),
@@ -570,7 +571,7 @@ def group_streams(program, reference_dir, version):
     want = "chisquare: " + os.strerror(32) + "\n"  # EPIPE
     report("closed pipe with SIGPIPE ignored",
            [] if (status, err) == (1, want) else ["status %d, %r" % (status, err)])
-    return failures
+    return tally.failures
 
 
 GROUPS = {"arguments": group_arguments, "batch": group_batch, "table": group_table,

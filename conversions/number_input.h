@@ -1,9 +1,10 @@
-// What the command line reads, without Qt: probabilities, statistics and
-// degrees of freedom by the window's grammar (Str_To_Real with the locale's
-// separator, Str_To_Int), the fields of a --batch line, and the lists of a
-// --table. The ranges are the command line's own, those of its calculation:
-// any df from 1 up, and p down to the smallest normal extended value (the
-// window also refuses p where 1 - p rounds to 1).
+// Numbers as the command line and the distribution window read them:
+// probabilities, statistics and degrees of freedom by the calculator's
+// grammar (Str_To_Real with the locale's separator, Str_To_Int), the fields
+// of a --batch line, and lists of df and p for a table. The ranges are
+// those of the engine (engine.h): any df from 1 up, and p down to the
+// smallest normal extended value (the calculator's window also refuses p
+// where 1 - p rounds to 1).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,9 @@ struct DF_Range {
 // Items separated by ",", ";", spaces or tabs; each a df or a range "a-b"
 // with a <= b. nullopt when an item is refused or there is none.
 std::optional<std::vector<DF_Range>> Read_DF_List(std::string_view text);
+
+// How many degrees of freedom the ranges hold.
+std::int64_t DF_Count(const std::vector<DF_Range>& ranges);
 
 // Probabilities separated by ";", spaces or tabs, and by "," too unless ","
 // is the decimal separator. nullopt when an item is refused or there is

@@ -1,4 +1,4 @@
-#include "cli_input.h"
+#include "number_input.h"
 
 #include <limits>
 
@@ -70,6 +70,14 @@ std::optional<std::vector<DF_Range>> Read_DF_List(std::string_view text)
     if (ranges.empty())
         return std::nullopt;
     return ranges;
+}
+
+std::int64_t DF_Count(const std::vector<DF_Range>& ranges)
+{
+    std::int64_t n = 0;
+    for (const DF_Range& r : ranges)
+        n += std::int64_t(r.last) - r.first + 1;
+    return n;
 }
 
 std::optional<std::vector<Extended>> Read_P_List(std::string_view text, std::string_view sep)
