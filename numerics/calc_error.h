@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 enum class Fault {
-    Overflow,       // a result beyond the extended range
-    Zero_Divide,    // a division by zero (or the logarithm of 0)
-    Invalid_Op,     // 0/0, the root or logarithm of a negative number
-    Invalid_Value,  // the density asked for at x <= 0
-    P_Too_Small,    // the distribution function never passes the target
-    Q_Too_Small,    // an upper-tail probability below the extended range
+    Overflow,            // a result beyond the extended range
+    Zero_Divide,         // a division by zero (or the logarithm of 0)
+    Invalid_Op,          // 0/0, the root or logarithm of a negative number
+    Invalid_Value,       // the density asked for at x <= 0
+    P_Too_Small,         // the distribution function never passes the target
+    Q_Too_Small,         // an upper-tail probability below the extended range
     Lower_Too_Small,     // a lower-tail probability below the extended range
     Interval_Too_Small,  // an interval's probability below the extended range
     Underflow,           // a critical value below the extended range
