@@ -207,7 +207,10 @@ def dump(node, depth=0, out=None):
     return out
 
 
-def run(exe):
+def run(command, use):
+    """Starts the program (command: its path and arguments) in a private X
+    and accessibility session, finds it on the accessibility bus and hands
+    it to use(a11y_app, app, display_name, Atspi)."""
     procs = Processes()
     runtime = tempfile.TemporaryDirectory(prefix="chisquare-e2e-")
     try:
@@ -229,7 +232,7 @@ def run(exe):
 
         app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        app = procs.start([exe], env=app_env)
+        app = procs.start(command, env=app_env)
 
         def application():
             desktop = Atspi.get_desktop(0)
@@ -302,7 +305,15 @@ def use(a11y_app, app, display_name, Atspi):
     if shown != EXPECTED:
         raise Failure("the result line reads %r, expected %r" % (shown, EXPECTED))
 
-    # As a close box does: WM_PROTOCOLS / WM_DELETE_WINDOW to the window.
+    close_as_a_close_box(d, window, app)
+    print("result %r; closed by WM_DELETE_WINDOW, status 0" % shown)
+
+
+def close_as_a_close_box(d, window, app):
+    """WM_PROTOCOLS / WM_DELETE_WINDOW to the window, as a close box sends
+    it; the program must then end with status 0."""
+    from Xlib import X
+    from Xlib.protocol import event
     protocols = d.intern_atom("WM_PROTOCOLS")
     delete = d.intern_atom("WM_DELETE_WINDOW")
     window.send_event(event.ClientMessage(window=window, client_type=protocols,
@@ -316,17 +327,21 @@ def use(a11y_app, app, display_name, Atspi):
     d.close()
     if status != 0:
         raise Failure("the program ended with status %d" % status)
-    print("result %r; closed by WM_DELETE_WINDOW, status 0" % shown)
 
 
-def main():
+def main_of(script, arguments, use):
+    """The script's entry: PATH/TO/chisquare, run with the arguments."""
     if len(sys.argv) != 2:
-        sys.exit("usage: calculate_as_user.py PATH/TO/chisquare")
+        sys.exit("usage: %s PATH/TO/chisquare" % script)
     try:
-        run(os.path.abspath(sys.argv[1]))
+        run([os.path.abspath(sys.argv[1])] + arguments, use)
     except Failure as e:
         print("FAIL:", e, file=sys.stderr)
         sys.exit(1)
+
+
+def main():
+    main_of("calculate_as_user.py", [], use)
 
 
 if __name__ == "__main__":

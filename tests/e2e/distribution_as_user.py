@@ -15,57 +15,14 @@ Needs what calculate_as_user.py needs, whose helpers it uses.
 """
 
 import os
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calculate_as_user import (Failure, Processes, STEP_TIMEOUT, click, dump, find, focus,  # noqa: E402
-                               start_session_bus, start_xvfb, type_text, wait_for, x_window_of)
+from calculate_as_user import (Failure, click, close_as_a_close_box, find, focus,  # noqa: E402
+                               main_of, type_text, wait_for, x_window_of)
 
 TITLE = "カイ二乗分布"
 EXPECTED_X = "11.0704977"
-
-
-def run(exe):
-    procs = Processes()
-    runtime = tempfile.TemporaryDirectory(prefix="chisquare-e2e-")
-    try:
-        os.chmod(runtime.name, 0o700)
-        display_name = start_xvfb(procs)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "DBUS_", "AT_SPI", "LC_", "XDG_", "DISPLAY", "WAYLAND"))}
-        env.update(DISPLAY=display_name, XDG_RUNTIME_DIR=runtime.name, LANG="C.UTF-8")
-        env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(procs, env)
-        procs.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.environ.update(env)
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi
-
-        app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
-                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        app = procs.start([exe, "--distribution"], env=app_env)
-
-        def application():
-            desktop = Atspi.get_desktop(0)
-            for i in range(desktop.get_child_count()):
-                a = desktop.get_child_at_index(i)
-                if a is not None and a.get_process_id() == app.pid:
-                    return a
-            if app.poll() is not None:
-                raise Failure("the program ended early with status %d" % app.returncode)
-            return None
-
-        a11y_app = wait_for("the program on the accessibility bus", application)
-        try:
-            use(a11y_app, app, display_name, Atspi)
-        except Failure as e:
-            raise Failure("%s\nThe program's accessible objects:\n%s" % (e, "\n".join(dump(a11y_app))))
-    finally:
-        procs.end_all()
-        runtime.cleanup()
 
 
 def use(a11y_app, app, display_name, Atspi):
@@ -112,30 +69,12 @@ def use(a11y_app, app, display_name, Atspi):
     except Failure:
         raise Failure("x reads %r, expected %r" % (text_of(x_edit), EXPECTED_X))
 
-    protocols = d.intern_atom("WM_PROTOCOLS")
-    delete = d.intern_atom("WM_DELETE_WINDOW")
-    window.send_event(event.ClientMessage(window=window, client_type=protocols,
-                                          data=(32, [delete, X.CurrentTime, 0, 0, 0])),
-                      event_mask=X.NoEventMask)
-    d.flush()
-    try:
-        status = app.wait(timeout=STEP_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program did not end after WM_DELETE_WINDOW")
-    d.close()
-    if status != 0:
-        raise Failure("the program ended with status %d" % status)
+    close_as_a_close_box(d, window, app)
     print("df 5, 確率 0.05: x %r; closed by WM_DELETE_WINDOW, status 0" % shown)
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: distribution_as_user.py PATH/TO/chisquare")
-    try:
-        run(os.path.abspath(sys.argv[1]))
-    except Failure as e:
-        print("FAIL:", e, file=sys.stderr)
-        sys.exit(1)
+    main_of("distribution_as_user.py", ["--distribution"], use)
 
 
 if __name__ == "__main__":
