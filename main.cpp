@@ -121,8 +121,8 @@ int Run_Plotting_Command(int argc, char* argv[])
             region = Region::Lower;
         else if (request.region == Plot_Request::Region::Two_Sided)
             region = Region::Two_Sided;
-        const Plot_Spec spec{request.df, region, request.a, request.b};
-        return Write_Plot_File(spec, QString::fromStdString(path)).toStdString();
+        const Density_Picture picture{request.df, region, request.a, request.b};
+        return Write_Plot_File(picture, QString::fromStdString(path)).toStdString();
     };
     return Run_Command_Line(QCoreApplication::arguments(), std::cin, std::cout, std::cerr, writer);
 }

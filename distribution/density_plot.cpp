@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "app.h"
+#include "chi_square.h"
 #include "convert.h"
 
 namespace {
@@ -61,15 +62,15 @@ struct X_Range {
 // of its mean df, a little further on the right where it is skewed. The
 // range grows to take in a bound outside that, but only so far that the
 // body stays visible; a bound beyond is marked at the edge.
-X_Range Choose_Range(const Plot_Spec& spec)
+X_Range Choose_Range(const Density_Picture& picture)
 {
-    const double k = spec.df;
+    const double k = picture.df;
     const double sd = std::sqrt(2 * k);
     double lo = std::max(0.0, k - 5 * sd);
     double hi = k + 5.5 * sd;
     const double lo_reach = std::max(0.0, k - 12 * sd);
     const double hi_reach = k + 14 * sd;
-    for (const Extended bound : {spec.a, spec.b}) {
+    for (const Extended bound : {picture.a, picture.b}) {
         if (!Has(bound))
             continue;
         const double v = double(bound);
@@ -88,15 +89,15 @@ X_Range Choose_Range(const Plot_Spec& spec)
 // The highest density to show: the mode's; for df 1, whose density has a
 // pole at 0, the density a little way from 0, so that the curve is clipped
 // there and the rest keeps its height.
-double Choose_Top(const Plot_Spec& spec, const X_Range& r)
+double Choose_Top(const Density_Picture& picture, const X_Range& r)
 {
-    const double from = spec.df == 1 ? r.lo + 0.03 * (r.hi - r.lo) : r.lo;
+    const double from = picture.df == 1 ? r.lo + 0.03 * (r.hi - r.lo) : r.lo;
     double top = 0;
-    const double mode = std::max(0.0, double(spec.df) - 2);
+    const double mode = std::max(0.0, double(picture.df) - 2);
     if (mode >= from && mode <= r.hi)
-        top = Chi2_Density(mode, spec.df);
+        top = Chi2_Density(mode, picture.df);
     for (int i = 0; i <= 400; ++i)
-        top = std::max(top, Chi2_Density(from + (r.hi - from) * i / 400, spec.df));
+        top = std::max(top, Chi2_Density(from + (r.hi - from) * i / 400, picture.df));
     return top > 0 ? top * 1.08 : 1;
 }
 
@@ -143,22 +144,18 @@ double Chi2_Density(double x, std::int32_t df)
 {
     if (!(x > 0))
         return df == 2 ? 0.5 : df == 1 ? INFINITY : 0;
-    const long double h = 0.5L * df;
-    int sign = 0;
-    const long double log_f = (h - 1) * std::log((long double)x) - 0.5L * x - h * std::log(2.0L) -
-                              lgammal_r(h, &sign);
-    return double(std::exp(log_f));
+    return double(std::exp(Chi_Log_Density_DF(x, df)));
 }
 
-Plot_Frame Plot_Layout(const QRectF& bounds, const Plot_Spec& spec, const QFont& font)
+Plot_Frame Plot_Layout(const QRectF& bounds, const Density_Picture& picture, const QFont& font)
 {
     const QFontMetricsF fm(font);
     const double em = fm.height();
-    const X_Range r = Choose_Range(spec);
+    const X_Range r = Choose_Range(picture);
     Plot_Frame f;
     f.x_lo = r.lo;
     f.x_hi = r.hi;
-    f.y_hi = Choose_Top(spec, r);
+    f.y_hi = Choose_Top(picture, r);
     const double height = bounds.height() - 4.2 * em;
     const double left = Widest(fm, Ticks(0, f.y_hi, height / (2.5 * em))) + 1.2 * em;
     f.area = QRectF(bounds.left() + left, bounds.top() + 2.2 * em,
@@ -166,7 +163,8 @@ Plot_Frame Plot_Layout(const QRectF& bounds, const Plot_Spec& spec, const QFont&
     return f;
 }
 
-void Paint_Density(QPainter& p, const QRectF& bounds, const Plot_Spec& spec, const QFont& font)
+void Paint_Density(QPainter& p, const QRectF& bounds, const Density_Picture& picture,
+                   const QFont& font)
 {
     p.save();
     p.fillRect(bounds, Qt::white);
@@ -175,7 +173,7 @@ void Paint_Density(QPainter& p, const QRectF& bounds, const Plot_Spec& spec, con
     const QFontMetricsF fm(font);
     const double em = fm.height();
     const double line = std::max(1.0, em / 12);
-    const Plot_Frame f = Plot_Layout(bounds, spec, font);
+    const Plot_Frame f = Plot_Layout(bounds, picture, font);
 
     const std::vector<double> y_ticks = Ticks(0, f.y_hi, f.area.height() / (2.5 * em));
     const double x_label = Widest(fm, {f.x_lo, f.x_hi, (f.x_lo + f.x_hi) / 2}) + 2 * em;
@@ -188,30 +186,30 @@ void Paint_Density(QPainter& p, const QRectF& bounds, const Plot_Spec& spec, con
 
     p.save();
     p.setClipRect(f.area);
-    const bool a = Has(spec.a), b = Has(spec.b);
-    switch (spec.region) {
+    const bool a = Has(picture.a), b = Has(picture.b);
+    switch (picture.region) {
     case Region::Upper:
         if (a)
-            Shade(p, f, spec.df, double(spec.a), f.x_hi);
+            Shade(p, f, picture.df, double(picture.a), f.x_hi);
         break;
     case Region::Lower:
         if (a)
-            Shade(p, f, spec.df, f.x_lo, double(spec.a));
+            Shade(p, f, picture.df, f.x_lo, double(picture.a));
         break;
     case Region::Two_Sided:
         if (a && b) {
-            Shade(p, f, spec.df, f.x_lo, double(std::min(spec.a, spec.b)));
-            Shade(p, f, spec.df, double(std::max(spec.a, spec.b)), f.x_hi);
+            Shade(p, f, picture.df, f.x_lo, double(std::min(picture.a, picture.b)));
+            Shade(p, f, picture.df, double(std::max(picture.a, picture.b)), f.x_hi);
         }
         break;
     case Region::Interval:
         if (a && b)
-            Shade(p, f, spec.df, double(spec.a), double(spec.b));
+            Shade(p, f, picture.df, double(picture.a), double(picture.b));
         break;
     }
     p.setPen(QPen(Curve_Colour, 2 * line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    p.drawPolyline(Curve(f, spec.df, f.x_lo, f.x_hi));
+    p.drawPolyline(Curve(f, picture.df, f.x_lo, f.x_hi));
     p.restore();
 
     // Axes with numbered ticks.
@@ -238,14 +236,14 @@ void Paint_Density(QPainter& p, const QRectF& bounds, const Plot_Spec& spec, con
     p.drawText(QRectF(bounds.left(), bounds.top() + 0.2 * em, f.area.left(), em),
                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("f(x)"));
     p.drawText(QRectF(f.area.left(), f.area.top() + 0.3 * em, f.area.width() - 0.5 * em, em),
-               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("自由度 %1").arg(spec.df));
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("自由度 %1").arg(picture.df));
 
     // The bounds: a line at each, its value above the plot; one beyond the
     // range is named at the edge with an arrow.
     std::vector<QRectF> placed;
-    std::vector<Extended> bounds_shown{spec.a};
-    if (spec.region == Region::Two_Sided || spec.region == Region::Interval)
-        bounds_shown.push_back(spec.b);
+    std::vector<Extended> bounds_shown{picture.a};
+    if (picture.region == Region::Two_Sided || picture.region == Region::Interval)
+        bounds_shown.push_back(picture.b);
     for (const Extended bound : bounds_shown) {
         if (!Has(bound))
             continue;
@@ -280,11 +278,11 @@ Density_Plot::Density_Plot(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void Density_Plot::Set_Spec(const std::optional<Plot_Spec>& spec)
+void Density_Plot::Set_Picture(const std::optional<Density_Picture>& picture)
 {
-    Current = spec;
-    if (spec) {
-        QString d = QStringLiteral("自由度 %1 の密度").arg(spec->df);
+    Current = picture;
+    if (picture) {
+        QString d = QStringLiteral("自由度 %1 の密度").arg(picture->df);
         setAccessibleDescription(d);
     } else {
         setAccessibleDescription(QString());

@@ -18,7 +18,7 @@ class QPainter;
 
 enum class Region { Upper, Lower, Two_Sided, Interval };
 
-struct Plot_Spec {
+struct Density_Picture {
     std::int32_t df;
     Region region;
     // The bound x (Upper, Lower), the lower critical value (Two_Sided), a
@@ -51,15 +51,15 @@ struct Plot_Frame {
 // from its logarithm so that no df overflows.
 double Chi2_Density(double x, std::int32_t df);
 
-// The frame of the picture of spec painted into bounds with font.
-Plot_Frame Plot_Layout(const QRectF& bounds, const Plot_Spec& spec, const QFont& font);
+// The frame of the picture painted into bounds with font.
+Plot_Frame Plot_Layout(const QRectF& bounds, const Density_Picture& picture, const QFont& font);
 
 // Paints the picture into bounds (white background included). Numbers are
 // written with the locale's decimal separator.
-void Paint_Density(QPainter& painter, const QRectF& bounds, const Plot_Spec& spec,
+void Paint_Density(QPainter& painter, const QRectF& bounds, const Density_Picture& picture,
                    const QFont& font);
 
-// The picture on the screen, accessible name 「グラフ」; without a spec (no
+// The picture on the screen, accessible name 「グラフ」; without a picture (no
 // valid df yet) it says what it waits for.
 class Density_Plot : public QWidget {
     Q_OBJECT
@@ -67,8 +67,8 @@ class Density_Plot : public QWidget {
 public:
     explicit Density_Plot(QWidget* parent = nullptr);
 
-    void Set_Spec(const std::optional<Plot_Spec>& spec);
-    const std::optional<Plot_Spec>& Spec() const { return Current; }
+    void Set_Picture(const std::optional<Density_Picture>& picture);
+    const std::optional<Density_Picture>& Picture() const { return Current; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -77,5 +77,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::optional<Plot_Spec> Current;
+    std::optional<Density_Picture> Current;
 };

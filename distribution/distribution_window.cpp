@@ -228,14 +228,14 @@ void Distribution_Window::Recalculate()
     const Region region = Current_Region();
 
     if (DF_Edit->text().trimmed().isEmpty()) {
-        Plot->Set_Spec(std::nullopt);
+        Plot->Set_Picture(std::nullopt);
         Clear_Outputs();
         Status->setText(QStringLiteral("自由度を入れてください"));
         return;
     }
     const auto df = Str_To_Int(DF_Edit->text().toStdString());
     if (!df || *df < 1) {
-        Plot->Set_Spec(std::nullopt);
+        Plot->Set_Picture(std::nullopt);
         Refuse(DF_Edit, QStringLiteral("自由度は 1 から 2147483647 までの整数です"));
         return;
     }
@@ -245,8 +245,8 @@ void Distribution_Window::Recalculate()
     r.df = *df;
     r.region = region;
     r.from_probability = From == Source::Probability;
-    Plot_Spec spec{*df, region, None, None};
-    Plot->Set_Spec(spec);
+    Density_Picture picture{*df, region, None, None};
+    Plot->Set_Picture(picture);
 
     if (From == Source::Probability) {
         if (P_Edit->text().trimmed().isEmpty()) {
@@ -313,12 +313,12 @@ void Distribution_Window::Recalculate()
         r.b = b.value_or(0);
         r.typed_in_b = region == Region::Two_Sided && Two_Sided_From_B;
         if (region == Region::Two_Sided)
-            (r.typed_in_b ? spec.b : spec.a) = *a;
+            (r.typed_in_b ? picture.b : picture.a) = *a;
         else
-            spec.a = *a;
+            picture.a = *a;
         if (region == Region::Interval)
-            spec.b = *b;
-        Plot->Set_Spec(spec);
+            picture.b = *b;
+        Plot->Set_Picture(picture);
     }
     // The line keeps what it said until the answer comes, unless that takes
     // long enough to be seen.
@@ -335,7 +335,7 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
     if (res.generation != Generation)
         return;
     const Calc_Request& r = Last_Request;
-    Plot_Spec spec{r.df, r.region, None, None};
+    Density_Picture picture{r.df, r.region, None, None};
     const auto shown = [](Extended v) { return std::isfinite(v) ? Text(v) : QString(); };
     if (r.from_probability) {
         if (r.region == Region::Two_Sided) {
@@ -344,22 +344,22 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
         } else {
             X_Edit->setText(shown(res.a));
         }
-        spec.a = res.a;
-        spec.b = res.b;
+        picture.a = res.a;
+        picture.b = res.b;
     } else {
         P_Edit->setText(shown(res.p));
         if (r.region == Region::Two_Sided) {
             (r.typed_in_b ? A_Edit : B_Edit)->setText(shown(r.typed_in_b ? res.a : res.b));
-            spec.a = res.a;
-            spec.b = res.b;
+            picture.a = res.a;
+            picture.b = res.b;
             if (!std::isfinite(res.a) || !std::isfinite(res.b))
-                (r.typed_in_b ? spec.b : spec.a) = r.a;
+                (r.typed_in_b ? picture.b : picture.a) = r.a;
         } else {
-            spec.a = r.a;
-            spec.b = r.region == Region::Interval ? r.b : None;
+            picture.a = r.a;
+            picture.b = r.region == Region::Interval ? r.b : None;
         }
     }
-    Plot->Set_Spec(spec);
+    Plot->Set_Picture(picture);
     if (!res.error.isEmpty()) {
         Status->setText(res.error);
         return;
@@ -367,25 +367,26 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
     const QString p = r.from_probability ? Text(r.p) : Text(res.p);
     switch (r.region) {
     case Region::Upper:
-        Status->setText(QStringLiteral("P(X > %1) = %2").arg(Text(spec.a), p));
+        Status->setText(QStringLiteral("P(X > %1) = %2").arg(Text(picture.a), p));
         break;
     case Region::Lower:
-        Status->setText(QStringLiteral("P(X ≤ %1) = %2").arg(Text(spec.a), p));
+        Status->setText(QStringLiteral("P(X ≤ %1) = %2").arg(Text(picture.a), p));
         break;
     case Region::Two_Sided:
-        Status->setText(
-            QStringLiteral("P(X ≤ %1) + P(X > %2) = %3")
-                .arg(Text(std::min(spec.a, spec.b)), Text(std::max(spec.a, spec.b)), p));
+        Status->setText(QStringLiteral("P(X ≤ %1) + P(X > %2) = %3")
+                            .arg(Text(std::min(picture.a, picture.b)),
+                                 Text(std::max(picture.a, picture.b)), p));
         break;
     case Region::Interval:
-        Status->setText(QStringLiteral("P(%1 < X ≤ %2) = %3").arg(Text(spec.a), Text(spec.b), p));
+        Status->setText(
+            QStringLiteral("P(%1 < X ≤ %2) = %3").arg(Text(picture.a), Text(picture.b), p));
         break;
     }
 }
 
 void Distribution_Window::Copy_Picture()
 {
-    if (!Plot->Spec()) {
+    if (!Plot->Picture()) {
         Status->setText(QStringLiteral("コピーするグラフがありません"));
         return;
     }
@@ -394,7 +395,7 @@ void Distribution_Window::Copy_Picture()
     image.setDevicePixelRatio(ratio);
     {
         QPainter painter(&image);
-        Paint_Density(painter, QRectF(QPointF(0, 0), QSizeF(Plot->size())), *Plot->Spec(),
+        Paint_Density(painter, QRectF(QPointF(0, 0), QSizeF(Plot->size())), *Plot->Picture(),
                       Plot->font());
     }
     QGuiApplication::clipboard()->setImage(image);
@@ -403,7 +404,7 @@ void Distribution_Window::Copy_Picture()
 
 QString Distribution_Window::Save_Picture(const QString& path)
 {
-    if (!Plot->Spec())
+    if (!Plot->Picture())
         return QStringLiteral("保存するグラフがありません");
-    return Write_Plot_File(*Plot->Spec(), path);
+    return Write_Plot_File(*Plot->Picture(), path);
 }

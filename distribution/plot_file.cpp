@@ -16,9 +16,9 @@ QFont Plot_File_Font()
     return font;
 }
 
-QString Write_Plot_File(const Plot_Spec& spec, const QString& path)
+QString Write_Plot_File(const Density_Picture& picture, const QString& path)
 {
-    if (spec.df < 1)
+    if (picture.df < 1)
         return QStringLiteral("自由度は 1 以上の整数です");
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("svg") && suffix != QLatin1String("png"))
@@ -36,18 +36,18 @@ QString Write_Plot_File(const Plot_Spec& spec, const QString& path)
         svg.setResolution(96);
         svg.setSize(Plot_File_Size);
         svg.setViewBox(bounds);
-        svg.setTitle(QStringLiteral("カイ二乗分布 (自由度 %1)").arg(spec.df));
+        svg.setTitle(QStringLiteral("カイ二乗分布 (自由度 %1)").arg(picture.df));
         QPainter painter;
         written = painter.begin(&svg);
         if (written) {
-            Paint_Density(painter, bounds, spec, Plot_File_Font());
+            Paint_Density(painter, bounds, picture, Plot_File_Font());
             written = painter.end();
         }
     } else {
         QImage image(Plot_File_Size, QImage::Format_ARGB32_Premultiplied);
         {
             QPainter painter(&image);
-            Paint_Density(painter, bounds, spec, Plot_File_Font());
+            Paint_Density(painter, bounds, picture, Plot_File_Font());
         }
         written = image.save(&file, "PNG");
     }

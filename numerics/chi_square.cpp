@@ -88,15 +88,8 @@ Extended Log1p_Minus(Extended r)
     return -r * u + 2.0L * sum;
 }
 
-namespace {
-
-// ln Gamma(n + 1) - [(n + 1/2) ln n - n + ln(2 pi)/2], the error of
-// Stirling's formula: its asymptotic series from n = 16 on (the first term
-// left out is below 1e-20 there), the difference itself below.
-Extended Stirling_Error(Extended n)
+Extended Stirling_Series(Extended n)
 {
-    if (n < 16.0L)
-        return Log_Gamma(n + 1.0L) - (n + 0.5L) * std::log(n) + n - 0.5L * std::log(Two_Pi);
     const Extended w = 1.0L / (n * n);
     // 1/12, -1/360, 1/1260, -1/1680, 1/1188, -691/360360, 1/156 (Bernoulli).
     const Extended series =
@@ -105,6 +98,18 @@ Extended Stirling_Error(Extended n)
               w * (1.0L / 1260 -
                    w * (1.0L / 1680 - w * (1.0L / 1188 - w * (691.0L / 360360 - w / 156.0L))))));
     return series / n;
+}
+
+namespace {
+
+// ln Gamma(n + 1) - [(n + 1/2) ln n - n + ln(2 pi)/2], the error of
+// Stirling's formula: its asymptotic series from n = 16 on, the difference
+// itself below.
+Extended Stirling_Error(Extended n)
+{
+    if (n < 16.0L)
+        return Log_Gamma(n + 1.0L) - (n + 0.5L) * std::log(n) + n - 0.5L * std::log(Two_Pi);
+    return Stirling_Series(n);
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ Extended Power_Real(Extended Base, Extended Exponent);  // exp(Exponent ln Base)
 Extended Gamma_Half(Extended x);                        // Gamma(x) for x = 1/2, 1, 3/2, ...
 Extended Norm_Kernel(Extended x);                       // e^(-x^2/2)
 Extended Log_Gamma(Extended x);                         // ln Gamma(x), x > 0
+// ln Gamma(n + 1) - [(n + 1/2) ln n - n + ln(2 pi)/2] for n >= 16, by
+// Stirling's asymptotic series (Bernoulli numbers, to the term in n^-13;
+// the first one left out, 3617/(122400 n^15), is below 1e-20 there).
+Extended Stirling_Series(Extended n);
 // log(1 + r) - r for r > -1, without the cancellation of the direct form
 // near 0.
 Extended Log1p_Minus(Extended r);

@@ -169,18 +169,13 @@ Log_Bounded Log_Middle(Extended L1, Extended e1, Extended L2, Extended e2)
     return {v, abs_error / r + U * (std::fabs(v) + 1), (t1 + t2) / r};
 }
 
-// The median, about: where the accurate tails switch sides.
-Extended Middle(std::int32_t df)
-{
-    return df <= 1 ? 0.4549364231195724L : static_cast<Extended>(df) - 2.0L / 3.0L;
-}
-
 // ln P(a < X <= b) from two tails, each given as a function (x, upper) ->
 // (log, error).
 template <class Tail>
 Log_Bounded Interval_From_Tails(Extended a, Extended b, std::int32_t df, const Tail& tail)
 {
-    const Extended m = Middle(df);
+    // The accurate tails' own sides, so that each tail used is the smaller.
+    const Extended m = Chi_Tail_Switch_Point(df);
     if (a >= m) {
         const Log_Bounded qa = tail(a, true), qb = tail(b, true);
         return Log_Difference(qa.value, qa.error, qb.value, qb.error);
@@ -501,6 +496,6 @@ Extended Chi2_Interval_Probability(Extended a, Extended b, std::int32_t df)
 
 Extended Chi2_Upper_Quantile(Extended p, std::int32_t df) { return Quantile(p, df, true); }
 
-std::uint64_t Engine_Fallback_Count() { return Fallbacks.load(std::memory_order_relaxed); }
-
 Extended Chi2_Lower_Quantile(Extended p, std::int32_t df) { return Quantile(p, df, false); }
+
+std::uint64_t Engine_Fallback_Count() { return Fallbacks.load(std::memory_order_relaxed); }

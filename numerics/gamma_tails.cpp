@@ -20,20 +20,9 @@ struct Bounded {
     Extended value, error;  // error: an absolute bound on the value
 };
 
-// Stirling's series for ln Gamma(a + 1) - [(a + 1/2) ln a - a + ln(2 pi)/2]
-// for a >= 16 (Bernoulli numbers; the first term left out, 3617/(122400
-// a^15), is below 1e-20 there), with its absolute error: the truncation and
-// a few roundings of a value below 1/192.
-Bounded Stirling_Series(Extended a)
-{
-    const Extended w = 1.0L / (a * a);
-    const Extended series =
-        (1.0L / 12 -
-         w * (1.0L / 360 -
-              w * (1.0L / 1260 -
-                   w * (1.0L / 1680 - w * (1.0L / 1188 - w * (691.0L / 360360 - w / 156.0L))))));
-    return {series / a, 1e-20L + 8 * U / a};
-}
+// Stirling's series for a >= 16 (chi_square.h) with its absolute error: the
+// truncation and a few roundings of a value below 1/192.
+Bounded Bounded_Stirling_Series(Extended a) { return {Stirling_Series(a), 1e-20L + 8 * U / a}; }
 
 // ln Gamma(a + 1) for df < 32 from exact integers: n! for whole a = n, and
 // (2n+1)!! sqrt(pi) / 2^(n+1) for a = n + 1/2; every integer here is below
@@ -69,7 +58,7 @@ Bounded Log_Prefix(Extended a, Extended y, std::int32_t df)
         const Extended v = ay - y - g.value;
         return {v, g.error + 4 * U * (std::fabs(ay) + y + std::fabs(g.value) + std::fabs(v) + 1)};
     }
-    const Bounded s = Stirling_Series(a);
+    const Bounded s = Bounded_Stirling_Series(a);
     const Extended half_log = 0.5L * std::log(Two_Pi * a);
     const Extended mu = (y - a) / a;
     Extended main, main_error;

@@ -23,16 +23,6 @@ constexpr Extended Window_Decay = 60.0L;
 // to split a wide window into pieces narrower than 1 everywhere.
 constexpr Extended Window_Steps = 4.0L;
 
-// Where the distribution function and the upper tail are about equal (the
-// median lies close to df - 2/3): below it the lower tail is the smaller
-// one and is integrated, above it the upper tail.
-Extended Switch_Point(std::int32_t df)
-{
-    if (df <= 1)
-        return 0.4549364231195724L;  // the median for one degree of freedom
-    return static_cast<Extended>(df) - 2.0L / 3.0L;
-}
-
 // ln of the integral of e^g(s) over s in [0, inf), where g(0) = 0 is the
 // log-ratio of the density at a distance s from x, decreasing beyond its
 // maximum; cap bounds s (the distance to 0 for the lower tail).
@@ -77,9 +67,19 @@ Extended Log_Scaled_Normal_Tail(Extended z0)
     return Log_Window_Integral(g, 1.0L, std::numeric_limits<Extended>::max());
 }
 
-Smaller_Tail Log_Smaller_Tail(Extended x, std::int32_t df)
+}  // namespace
+
+// The median lies close to df - 2/3.
+Extended Chi_Tail_Switch_Point(std::int32_t df)
 {
-    const bool upper = x > Switch_Point(df);
+    if (df <= 1)
+        return 0.4549364231195724L;  // the median for one degree of freedom
+    return static_cast<Extended>(df) - 2.0L / 3.0L;
+}
+
+Smaller_Tail Chi_Log_Smaller_Tail_DF(Extended x, std::int32_t df)
+{
+    const bool upper = x > Chi_Tail_Switch_Point(df);
     if (df <= 1) {
         if (!upper) {
             // Over [-sqrt x, sqrt x], narrower than 1.35: the normal density
@@ -95,16 +95,9 @@ Smaller_Tail Log_Smaller_Tail(Extended x, std::int32_t df)
     return {Chi_Log_Density_DF(x, df) + Log_Scaled_Tail(x, upper, df), upper};
 }
 
-}  // namespace
-
-Smaller_Tail Chi_Log_Smaller_Tail_DF(Extended x, std::int32_t df)
-{
-    return Log_Smaller_Tail(x, df);
-}
-
 Extended Chi_Log_Upper_Tail(Extended x)
 {
-    const Smaller_Tail t = Log_Smaller_Tail(x, Chi_DF);
+    const Smaller_Tail t = Chi_Log_Smaller_Tail_DF(x, Chi_DF);
     if (t.upper)
         return t.log_value;
     return std::log1p(-std::exp(t.log_value));
@@ -112,14 +105,14 @@ Extended Chi_Log_Upper_Tail(Extended x)
 
 Extended Chi_Upper_Tail(Extended x)
 {
-    const Smaller_Tail t = Log_Smaller_Tail(x, Chi_DF);
+    const Smaller_Tail t = Chi_Log_Smaller_Tail_DF(x, Chi_DF);
     const Extended smaller = std::exp(t.log_value);
     return t.upper ? smaller : 1.0L - smaller;
 }
 
 Extended Chi_Lower_Tail(Extended x)
 {
-    const Smaller_Tail t = Log_Smaller_Tail(x, Chi_DF);
+    const Smaller_Tail t = Chi_Log_Smaller_Tail_DF(x, Chi_DF);
     const Extended smaller = std::exp(t.log_value);
     return t.upper ? 1.0L - smaller : smaller;
 }

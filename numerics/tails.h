@@ -34,3 +34,7 @@ struct Smaller_Tail {
     bool upper;
 };
 Smaller_Tail Chi_Log_Smaller_Tail_DF(Extended x, std::int32_t df);
+
+// Where the two tails are about equal, near the median: below it the lower
+// tail is the smaller one (and is integrated), above it the upper tail.
+Extended Chi_Tail_Switch_Point(std::int32_t df);

@@ -118,9 +118,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 and the degrees of freedom df, it shows the critical value x with
 P(X > x) = p to 9 significant digits, computed in 80-bit extended precision
 by integrating the density and solving with Newton's iteration. The window
-is in Japanese. The same calculation, a batch mode for many inputs, upper-tail
-probabilities and tables of critical values are available on the command
-line.")
+is in Japanese. A second window and the command line give critical values
+and probabilities of both tails for any degrees of freedom, correctly
+rounded, with batches, tables and the density drawn with its region
+shaded.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

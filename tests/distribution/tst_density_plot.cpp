@@ -26,15 +26,15 @@ struct Rendered {
     Plot_Frame frame;
 };
 
-Rendered Render(const Plot_Spec& spec, QSize size = Plot_File_Size)
+Rendered Render(const Density_Picture& picture, QSize size = Plot_File_Size)
 {
     QImage image(size, QImage::Format_ARGB32);
     const QRectF bounds(QPointF(0, 0), QSizeF(size));
     {
         QPainter painter(&image);
-        Paint_Density(painter, bounds, spec, Plot_File_Font());
+        Paint_Density(painter, bounds, picture, Plot_File_Font());
     }
-    return {image, Plot_Layout(bounds, spec, Plot_File_Font())};
+    return {image, Plot_Layout(bounds, picture, Plot_File_Font())};
 }
 
 // The pixel columns of the plot area holding a pixel of the shade's colour.
@@ -200,10 +200,10 @@ void Tst_Density_Plot::plot_files()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const Plot_Spec spec{5, Region::Upper, 11.0704977, None};
+    const Density_Picture picture{5, Region::Upper, 11.0704977, None};
 
     const QString svg_path = dir.filePath(QStringLiteral("tail.svg"));
-    QCOMPARE(Write_Plot_File(spec, svg_path), QString());
+    QCOMPARE(Write_Plot_File(picture, svg_path), QString());
     QFile svg(svg_path);
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&svg);
@@ -222,20 +222,20 @@ void Tst_Density_Plot::plot_files()
 
     // The extension in any case; the PNG's pixels are the picture's.
     const QString png_path = dir.filePath(QStringLiteral("tail.PNG"));
-    QCOMPARE(Write_Plot_File(spec, png_path), QString());
+    QCOMPARE(Write_Plot_File(picture, png_path), QString());
     const QImage png(png_path, "PNG");
     QCOMPARE(png.size(), Plot_File_Size);
-    QCOMPARE(png.convertToFormat(QImage::Format_ARGB32), Render(spec).image);
+    QCOMPARE(png.convertToFormat(QImage::Format_ARGB32), Render(picture).image);
 }
 
 void Tst_Density_Plot::plot_file_refusals()
 {
     QTemporaryDir dir;
-    const Plot_Spec spec{5, Region::Upper, 12, None};
+    const Density_Picture picture{5, Region::Upper, 12, None};
     for (const QString& path :
          {QStringLiteral("/nonexistent-dir/tail.png"), dir.path() + "/",
           dir.filePath(QStringLiteral("tail.pdf")), dir.filePath(QStringLiteral("tail"))}) {
-        const QString why = Write_Plot_File(spec, path);
+        const QString why = Write_Plot_File(picture, path);
         QVERIFY2(!why.isEmpty() && !why.contains(u'\n'), qPrintable(path));
     }
     QVERIFY(QDir(dir.path()).isEmpty());

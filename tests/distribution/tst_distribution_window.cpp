@@ -169,7 +169,7 @@ void Tst_Distribution_Window::answers()
         QVERIFY(!Distribution_Window::Is_Marked(e));
     // The status line states the answer with the shown numbers.
     QVERIFY2(w.Status->text().contains(u'='), qPrintable(w.Status->text()));
-    QVERIFY(w.Plot->Spec().has_value());
+    QVERIFY(w.Plot->Picture().has_value());
 }
 
 void Tst_Distribution_Window::newest_input_wins()
@@ -186,7 +186,7 @@ void Tst_Distribution_Window::newest_input_wins()
     QTRY_VERIFY_WITH_TIMEOUT(!w.Calculating(), Wait_Ms);
     QTest::qWait(50);
     QCOMPARE(w.P_Edit->text(), df10);
-    QCOMPARE(w.Plot->Spec()->df, 10);
+    QCOMPARE(w.Plot->Picture()->df, 10);
 }
 
 void Tst_Distribution_Window::refusals_data()
