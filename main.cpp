@@ -93,6 +93,7 @@ int Run_Window(int argc, char* argv[], bool distribution)
     Release_Held_Messages();
 
     Init_Application(QString::fromLocal8Bit(argv[0]));
+    Install_Qt_Translations(app);
     if (distribution) {
         Distribution_Window window;
         window.show();

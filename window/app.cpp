@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QString>
+#include <QTranslator>
 #include <QWindow>
 
 #include "messages.h"
@@ -84,6 +86,22 @@ void Init_Application(const QString& program_path)
         // result before the event loop ends.
         [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); },
     });
+}
+
+bool Install_Qt_Translations(QCoreApplication& app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // "qt" is the catalogue that pulls in each module's; a system with the
+    // base module's alone has "qtbase".
+    for (const char* name : {"qt", "qtbase"}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(QLocale::system(), QLatin1String(name), QStringLiteral("_"), folder)) {
+            app.installTranslator(translator);
+            return true;
+        }
+        delete translator;
+    }
+    return false;
 }
 
 QString Application_Title() { return QCoreApplication::applicationName(); }

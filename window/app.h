@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class QCoreApplication;
 class QString;
 
 // "/opt/tools/CHISQUARE.bin" -> "Chisquare": the file name without its folder, cut
@@ -17,6 +18,12 @@ QString App_Title(const QString& program_path);
 // box, the taskbar's and WM_CLASS's name) and lets the solver reach the user
 // through the boxes below.
 void Init_Application(const QString& program_path);
+
+// Installs Qt's own translations (file dialogs, the overwrite question, the
+// edit menus) for the system's locale into app, from Qt's translations
+// folder; with none for the locale Qt's English stays. Returns whether a
+// catalogue was loaded.
+bool Install_Qt_Translations(QCoreApplication& app);
 
 // The title set by Init_Application.
 QString Application_Title();
