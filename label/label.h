@@ -27,3 +27,26 @@ struct Label {
 inline constexpr int Min_Digits = 1;
 inline constexpr int Max_Digits = 100;
 inline constexpr int Default_Digits = 9;
+
+// The label written in the result format's layout with N = digits.size():
+// trailing zeros dropped; fixed notation for 0.0001 <= |v| < 10^N, otherwise
+// d.ddd...E-n (no plus sign, no leading zeros in the exponent); `sep` the
+// decimal separator ("" stands for "."); "0" for Zero, "∞" or "-∞" for
+// Infinity.
+std::string Format_Label(const Label& label, std::string_view sep);
+
+// The N-digit label of an extended value (N from 1 to 100), from its exact
+// decimal expansion (glibc's printf is exact for long double); infinities
+// give Infinity, zeros Zero.
+Label Label_Of_Extended(Extended v, int digits);
+
+// The label of N digits when every real in [lo, hi] (finite, lo <= hi) has
+// that same label, otherwise nullopt. Decided in arithmetic against exact
+// powers of ten for N <= 18 unless [lo, hi] lies within a few units of 2^-64
+// of a midpoint or straddles a power of ten; printf only then (and for
+// larger N).
+std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int digits);
+
+// The nearest extended value to the label's decimal (+-inf or 0 beyond the
+// range; +-inf for Infinity).
+Extended Extended_Of_Label(const Label& label);

@@ -1,0 +1,269 @@
+#include "label.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr Extended U = 0x1p-64L;  // the unit roundoff of extended
+
+// 10^k for 0 <= k <= 27: 10^k = 2^k 5^k and 5^27 < 2^64, so each is an
+// extended value exactly (10^28 needs 65 bits). Negative powers are not
+// exact in binary at all: scaling down divides by these instead.
+constexpr int Exact_Tens = 27;
+constexpr Extended Power_Of_Ten(int k)
+{
+    Extended p = 1;
+    for (int i = 0; i < k; ++i)
+        p *= 10;
+    return p;
+}
+
+// v * 10^k by multiplications or divisions with exact powers 10^j (j <= 27),
+// each rounding once: `roundings` counts them, so the result is within
+// (1 + 2^-64)^roundings of the exact product (no step leaves the normal
+// range for the values the quick test admits).
+Extended Scale(Extended v, long k, int& roundings)
+{
+    roundings = 0;
+    while (k > 0) {
+        const int j = k > Exact_Tens ? Exact_Tens : static_cast<int>(k);
+        v *= Power_Of_Ten(j);
+        k -= j;
+        ++roundings;
+    }
+    while (k < 0) {
+        const int j = -k > Exact_Tens ? Exact_Tens : static_cast<int>(-k);
+        v /= Power_Of_Ten(j);
+        k += j;
+        ++roundings;
+    }
+    return v;
+}
+
+Label Finite_Label(bool negative, std::string digits, std::int64_t exponent)
+{
+    Label out;
+    out.kind = Label::Kind::Finite;
+    out.negative = negative;
+    out.digits = std::move(digits);
+    out.exponent = exponent;
+    return out;
+}
+
+// digits (at least N + 1 of them, the value 0.d1 d2 ... x 10^exponent)
+// rounded to N: up when digit N + 1 is 5 or more. The caller makes sure the
+// digits beyond N + 1 cannot change that.
+Label Round_Digits(bool negative, std::string digits, std::int64_t exponent, int n)
+{
+    const bool up = digits[static_cast<std::size_t>(n)] >= '5';
+    digits.resize(static_cast<std::size_t>(n));
+    if (up) {
+        int k = n - 1;
+        while (k >= 0 && digits[static_cast<std::size_t>(k)] == '9')
+            digits[static_cast<std::size_t>(k--)] = '0';
+        if (k >= 0) {
+            ++digits[static_cast<std::size_t>(k)];
+        } else {
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    return Finite_Label(negative, std::move(digits), exponent);
+}
+
+// The significant digits and the exponent of printf's %.*Le of v > 0.
+void Printed_Digits(Extended v, int precision, std::string& digits, std::int64_t& exponent)
+{
+    std::vector<char> buf(static_cast<std::size_t>(precision) + 32);
+    std::snprintf(buf.data(), buf.size(), "%.*Le", precision, v);
+    digits.clear();
+    const char* p = buf.data();
+    for (; *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += *p;
+    exponent = std::strtoll(p + 1, nullptr, 10) + 1;
+}
+
+// The most significant digits an extended value can have: 2^-16445 (the
+// least subnormal) has 16445 decimals of which the first 4950 are zeros;
+// every other value has fewer beyond its first.
+constexpr int Exact_Precision = 11600;
+
+}  // namespace
+
+std::string Format_Label(const Label& label, std::string_view sep)
+{
+    if (sep.empty())
+        sep = ".";
+    switch (label.kind) {
+    case Label::Kind::Zero:
+        return "0";
+    case Label::Kind::Infinity:
+        return label.negative ? "-∞" : "∞";
+    case Label::Kind::Finite:
+        break;
+    }
+    const std::string& d = label.digits;
+    const std::int64_t N = static_cast<std::int64_t>(d.size());
+    std::int64_t n = N;
+    while (n > 1 && d[static_cast<std::size_t>(n - 1)] == '0')
+        --n;
+    const std::int64_t E = label.exponent;
+    std::string out = label.negative ? "-" : "";
+    const auto digit = [&](std::int64_t k) { return k < n ? d[static_cast<std::size_t>(k)] : '0'; };
+    if (E >= -3 && E <= N) {
+        if (E > 0) {
+            for (std::int64_t k = 0; k < E; ++k)
+                out += digit(k);
+            if (n > E) {
+                out += sep;
+                for (std::int64_t k = E; k < n; ++k)
+                    out += digit(k);
+            }
+        } else {
+            out += '0';
+            out += sep;
+            out.append(static_cast<std::size_t>(-E), '0');
+            for (std::int64_t k = 0; k < n; ++k)
+                out += digit(k);
+        }
+    } else {
+        out += d[0];
+        if (n > 1) {
+            out += sep;
+            for (std::int64_t k = 1; k < n; ++k)
+                out += digit(k);
+        }
+        out += 'E';
+        out += std::to_string(E - 1);
+    }
+    return out;
+}
+
+Label Label_Of_Extended(Extended v, int n)
+{
+    Label out;
+    if (v == 0)
+        return out;
+    out.negative = std::signbit(v);
+    if (std::isinf(v)) {
+        out.kind = Label::Kind::Infinity;
+        return out;
+    }
+    const Extended a = std::fabs(v);
+    // N + 40 digits, correctly rounded by printf: rounding these to N gives
+    // the rounding of the exact value unless the 40 beyond N read exactly
+    // "5000...0" (the exact tail may then be a little below one half, or
+    // exactly one half); the exact expansion decides that case.
+    constexpr int Extra = 40;
+    std::string digits;
+    std::int64_t exponent = 0;
+    Printed_Digits(a, n + Extra - 1, digits, exponent);
+    bool ambiguous = digits[static_cast<std::size_t>(n)] == '5';
+    for (std::size_t k = static_cast<std::size_t>(n) + 1; ambiguous && k < digits.size(); ++k)
+        ambiguous = digits[k] == '0';
+    if (ambiguous)
+        Printed_Digits(a, Exact_Precision, digits, exponent);
+    return Round_Digits(out.negative, std::move(digits), exponent, n);
+}
+
+// The quick test. lo and hi are scaled by exact powers of ten to N digits
+// before the point: c roundings in all, so the computed scaled value s(v)
+// satisfies |s(v) - v 10^k| <= ((1 + u)^c - 1) v 10^k < (c + 1) u v 10^k
+// (u = 2^-64, c below 200 for any extended v). Widening by w = (c + 4) 2^-63
+// (a multiple of 2^-63, so 1 - w and 1 + w are exact) covers that and the
+// rounding of the product with 1 -+ w: the computed s(lo)(1 - w) is at most
+// lo 10^k and s(hi)(1 + w) at least hi 10^k. Both below 10^18 < 2^60, so
+// adding 1/2 and taking the floor are exact, and equal floors within one
+// decade [10^(N-1), 10^N) mean every real between rounds to the same N
+// digits. Narrowing by the same w gives a core surely inside [lo, hi]: a
+// midpoint k + 1/2 strictly inside the core proves two labels. Anything else
+// (a midpoint within the widening, or a power of ten within reach) goes to
+// the exact expansion.
+std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
+{
+    if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi))
+        return std::nullopt;
+    if (lo == 0 && hi == 0)
+        return Label{};
+    if (lo <= 0 && hi >= 0)
+        return std::nullopt;
+    const bool negative = hi < 0;
+    if (negative) {
+        const Extended t = -lo;
+        lo = -hi;
+        hi = t;
+    }
+    constexpr int Quick_Digits = 18;
+    if (n <= Quick_Digits && lo >= 0x1p-16382L) {
+        // 10^(E-1) <= lo < 10^E, first from the binary exponent, then mended.
+        int e2 = 0;
+        std::frexp(lo, &e2);
+        long E = std::lround(std::floor((e2 - 1) * 0.30102999566398119521L)) + 1;
+        const Extended low_end = Power_Of_Ten(n - 1), high_end = Power_Of_Ten(n);
+        int c = 0;
+        Extended s_lo = Scale(lo, n - E, c);
+        if (s_lo < low_end) {
+            --E;
+            s_lo = Scale(lo, n - E, c);
+        } else if (s_lo >= high_end) {
+            ++E;
+            s_lo = Scale(lo, n - E, c);
+        }
+        int c_hi = 0;
+        const Extended s_hi = Scale(hi, n - E, c_hi);
+        const Extended w = (std::max(c, c_hi) + 4) * 0x1p-63L;
+        const Extended m_lo = s_lo * (1 - w);
+        const Extended m_hi = s_hi * (1 + w);
+        if (m_lo >= low_end && m_hi < high_end) {
+            const Extended d_lo = std::floor(m_lo + 0.5L);
+            const Extended d_hi = std::floor(m_hi + 0.5L);
+            if (d_lo == d_hi) {
+                std::string digits = std::to_string(static_cast<unsigned long long>(d_lo));
+                long exponent = E;
+                if (digits.size() > static_cast<std::size_t>(n)) {  // rounded up to 10^N
+                    digits.resize(static_cast<std::size_t>(n));
+                    ++exponent;
+                }
+                return Finite_Label(negative, std::move(digits), exponent);
+            }
+            const Extended core_lo = s_lo * (1 + w), core_hi = s_hi * (1 - w);
+            if (core_hi - core_lo >= 1)
+                return std::nullopt;
+            const Extended h = d_lo + 0.5L;
+            if (h > core_lo && h <= core_hi)
+                return std::nullopt;
+        }
+    }
+    Label a = Label_Of_Extended(lo, n), b = Label_Of_Extended(hi, n);
+    if (!(a == b))
+        return std::nullopt;
+    a.negative = negative;
+    return a;
+}
+
+Extended Extended_Of_Label(const Label& label)
+{
+    switch (label.kind) {
+    case Label::Kind::Zero:
+        return label.negative ? -0.0L : 0.0L;
+    case Label::Kind::Infinity:
+        return label.negative ? -HUGE_VALL : HUGE_VALL;
+    case Label::Kind::Finite:
+        break;
+    }
+    // Text of our own making, 0.ddd e E, read in the "C" locale.
+    std::string text = label.negative ? "-0." : "0.";
+    text += label.digits;
+    text += 'e';
+    text += std::to_string(label.exponent);
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    return strtold_l(text.c_str(), nullptr, c_locale);
+}

@@ -1,0 +1,140 @@
+#include "typed_number.h"
+
+#include <cfenv>
+#include <locale.h>
+#include <stdlib.h>
+
+namespace {
+
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::int64_t Exponent_Cap = 1'000'000;
+
+locale_t C_Locale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", nullptr);
+    return loc;
+}
+
+// The decimal's text for strtold: [-]0.ddd e E.
+std::string Normal_Text(const Decimal& d)
+{
+    if (d.digits.empty())
+        return d.negative ? "-0" : "0";
+    std::string s = d.negative ? "-0." : "0.";
+    s += d.digits;
+    s += 'e';
+    s += std::to_string(d.exponent);
+    return s;
+}
+
+Extended Read_Rounded(const std::string& text, int mode)
+{
+    const int saved = std::fegetround();
+    std::fesetround(mode);
+    const Extended v = strtold_l(text.c_str(), nullptr, C_Locale());
+    std::fesetround(saved);
+    return v;
+}
+
+}  // namespace
+
+std::optional<Decimal> Decimal_From_Text(std::string_view text, std::string_view sep)
+{
+    if (sep.empty())
+        sep = ".";
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && text[i] == ' ')
+        ++i;
+    Decimal out;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        out.negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t int_begin = i;
+    while (i < n && Is_Digit(text[i]))
+        ++i;
+    const std::string_view int_digits = text.substr(int_begin, i - int_begin);
+    bool has_sep = false;
+    std::string_view frac_digits;
+    if (text.substr(i).starts_with(sep)) {
+        has_sep = true;
+        i += sep.size();
+        const std::size_t frac_begin = i;
+        while (i < n && Is_Digit(text[i]))
+            ++i;
+        frac_digits = text.substr(frac_begin, i - frac_begin);
+    }
+    if (int_digits.empty() && frac_digits.empty() && !has_sep)
+        return std::nullopt;
+    std::int64_t exponent = 0;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool exp_negative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            exp_negative = text[i] == '-';
+            ++i;
+        }
+        while (i < n && Is_Digit(text[i])) {
+            exponent = exponent * 10 + (text[i] - '0');
+            if (exponent > 2 * Exponent_Cap)
+                return std::nullopt;
+            ++i;
+        }
+        if (exp_negative)
+            exponent = -exponent;
+    }
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        return std::nullopt;
+
+    std::string digits;
+    digits.append(int_digits).append(frac_digits);
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return out;  // zero, its sign kept
+    const std::size_t last = digits.find_last_not_of('0');
+    out.exponent = static_cast<std::int64_t>(int_digits.size()) -
+                   static_cast<std::int64_t>(first) + exponent;
+    if (out.exponent > Exponent_Cap || out.exponent < -Exponent_Cap)
+        return std::nullopt;
+    out.digits = digits.substr(first, last - first + 1);
+    return out;
+}
+
+Exact_Number Exact_From_Decimal(const Decimal& d)
+{
+    Exact_Number out;
+    if (d.digits.empty())
+        return out;
+    // digits x 10^(exponent - length)
+    const std::int64_t shift = d.exponent - static_cast<std::int64_t>(d.digits.size());
+    out.numerator = d.negative ? "-" : "";
+    out.numerator += d.digits;
+    if (shift >= 0) {
+        out.numerator.append(static_cast<std::size_t>(shift), '0');
+    } else {
+        out.denominator = "1";
+        out.denominator.append(static_cast<std::size_t>(-shift), '0');
+    }
+    return out;
+}
+
+Extended_Bracket Bracket_Of(const Decimal& d)
+{
+    const std::string text = Normal_Text(d);
+    return {Read_Rounded(text, FE_DOWNWARD), Read_Rounded(text, FE_TONEAREST),
+            Read_Rounded(text, FE_UPWARD)};
+}
+
+Exact_Number Midpoint_Above(const Label& label)
+{
+    Decimal d;
+    d.negative = label.negative;
+    d.digits = label.digits + "5";
+    d.exponent = label.exponent;
+    // Trailing zeros are harmless in the numerator: no normalisation needed.
+    return Exact_From_Decimal(d);
+}

@@ -1,0 +1,43 @@
+// The number as typed, exactly: the decimal the text stands for (Str_To_Real's
+// grammar, conversions/convert.h), as the arbiter's exact rational, and the
+// extended values just below and above it; and the exact rounding midpoints
+// of labels. What is typed is the question: the arbiter takes it exactly and
+// the fast phase counts its reading into extended in its bound.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "arbiter.h"
+#include "label.h"
+#include "real.h"
+
+// 0.digits x 10^exponent: digits without leading or trailing zeros (empty
+// for zero).
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    std::int64_t exponent = 0;
+};
+
+// Spaces, an optional sign, digits with at most one separator (a lone
+// separator reads 0), an optional exponent "E"/"e" with optional sign and
+// digits, spaces: the decimal it stands for, or nullopt if the text does not
+// match (or its exponent is beyond +-10^6, far outside any answer's range).
+std::optional<Decimal> Decimal_From_Text(std::string_view text, std::string_view sep);
+
+Exact_Number Exact_From_Decimal(const Decimal& d);
+
+// The extended values next to the decimal: down <= d <= up (rounded towards
+// -inf and +inf), and the nearest; down == up exactly when the decimal is an
+// extended value itself. Infinite beyond the range.
+struct Extended_Bracket {
+    Extended down, nearest, up;
+};
+Extended_Bracket Bracket_Of(const Decimal& d);
+
+// The midpoint between a finite label and the next one away from zero:
+// 0.d1 ... dN 5 x 10^exponent, exactly.
+Exact_Number Midpoint_Above(const Label& label);
