@@ -1,0 +1,204 @@
+#include "counts_exact.h"
+
+#include <flint/fmpq.h>
+#include <flint/fmpz.h>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+struct Z {
+    fmpz_t v;
+    Z() { fmpz_init(v); }
+    ~Z() { fmpz_clear(v); }
+    Z(const Z&) = delete;
+    Z& operator=(const Z&) = delete;
+};
+
+Exact_Rational Ratio(const fmpz_t num, const fmpz_t den)
+{
+    // Through decimal strings: the header keeps FLINT's types to this side.
+    char* n = fmpz_get_str(nullptr, 10, num);
+    char* d = fmpz_get_str(nullptr, 10, den);
+    Exact_Rational out = *Exact_Rational::From_Decimal(n) / *Exact_Rational::From_Decimal(d);
+    flint_free(n);
+    flint_free(d);
+    return out;
+}
+
+// A table is "no more probable" than the observed one within R's tolerance
+// when w <= w_obs (1 + 1e-7), that is 10^7 w <= (10^7 + 1) w_obs.
+bool Within_Tolerance(const fmpz_t w, const fmpz_t w_obs)
+{
+    Z lhs, rhs;
+    fmpz_mul_ui(lhs.v, w, 10'000'000);
+    fmpz_mul_ui(rhs.v, w_obs, 10'000'001);
+    return fmpz_cmp(lhs.v, rhs.v) <= 0;
+}
+
+// log2 of C(n, k), for the estimate of the work only.
+double Log2_Binomial(double n, double k)
+{
+    return (std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1)) / std::log(2.0);
+}
+
+std::optional<Fisher_Exact> Fisher_2x2(std::int64_t a, std::int64_t b, std::int64_t c,
+                                       std::int64_t d, std::int64_t max_steps)
+{
+    const std::int64_t r1 = a + b, r2 = c + d, c1 = a + c, n = r1 + r2;
+    const std::int64_t lo = std::max<std::int64_t>(0, c1 - r2);
+    const std::int64_t hi = std::min(r1, c1);
+    // Each step multiplies and divides numbers of at most log2 C(n, c1)
+    // bits by machine words.
+    const double limbs = Log2_Binomial(static_cast<double>(n), static_cast<double>(c1)) / 64 + 2;
+    if (static_cast<double>(hi - lo + 1) * limbs > static_cast<double>(max_steps))
+        return std::nullopt;
+
+    // W(x) = C(r1, x) C(r2, c1 - x), proportional to P(X = x); the sum over
+    // the support is C(n, c1).
+    Z w, w_obs, total, two, less, greater, t;
+    fmpz_bin_uiui(w.v, static_cast<ulong>(r1), static_cast<ulong>(lo));
+    fmpz_bin_uiui(t.v, static_cast<ulong>(r2), static_cast<ulong>(c1 - lo));
+    fmpz_mul(w.v, w.v, t.v);
+    fmpz_bin_uiui(w_obs.v, static_cast<ulong>(r1), static_cast<ulong>(a));
+    fmpz_bin_uiui(t.v, static_cast<ulong>(r2), static_cast<ulong>(c1 - a));
+    fmpz_mul(w_obs.v, w_obs.v, t.v);
+    for (std::int64_t x = lo;; ++x) {
+        fmpz_add(total.v, total.v, w.v);
+        if (x <= a)
+            fmpz_add(less.v, less.v, w.v);
+        if (x >= a)
+            fmpz_add(greater.v, greater.v, w.v);
+        if (Within_Tolerance(w.v, w_obs.v))
+            fmpz_add(two.v, two.v, w.v);
+        if (x == hi)
+            break;
+        // W(x + 1) = W(x) (r1 - x)(c1 - x) / ((x + 1)(r2 - c1 + x + 1)),
+        // each division exact.
+        fmpz_mul_ui(w.v, w.v, static_cast<ulong>(r1 - x));
+        fmpz_mul_ui(w.v, w.v, static_cast<ulong>(c1 - x));
+        fmpz_divexact_ui(w.v, w.v, static_cast<ulong>(x + 1));
+        fmpz_divexact_ui(w.v, w.v, static_cast<ulong>(r2 - c1 + x + 1));
+    }
+    Fisher_Exact out;
+    out.two_sided = Ratio(two.v, total.v);
+    out.less = Ratio(less.v, total.v);
+    out.greater = Ratio(greater.v, total.v);
+    return out;
+}
+
+// The walk over every table with the margins: cells row by row, the last
+// column and the last row following from the margins. Each table's weight
+// is n! / prod O!, an integer.
+class Table_Walk {
+public:
+    Table_Walk(const std::vector<std::int64_t>& counts, int rows, int cols, std::int64_t max_steps)
+        : rows_(rows), cols_(cols), max_steps_(max_steps), row_rem_(rows, 0), col_rem_(cols, 0),
+          prod_(std::make_unique<Z[]>(static_cast<std::size_t>(rows * cols + 1)))
+    {
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) {
+                row_rem_[i] += counts[i * cols + j];
+                col_rem_[j] += counts[i * cols + j];
+            }
+        n_ = std::accumulate(row_rem_.begin(), row_rem_.end(), std::int64_t{0});
+        fact_ = std::make_unique<Z[]>(static_cast<std::size_t>(n_ + 1));
+        fmpz_one(fact_[0].v);
+        for (std::int64_t k = 1; k <= n_; ++k)
+            fmpz_mul_ui(fact_[k].v, fact_[k - 1].v, static_cast<ulong>(k));
+        fmpz_one(prod_[0].v);
+        fmpz_one(obs_prod_.v);
+        for (std::int64_t v : counts)
+            fmpz_mul(obs_prod_.v, obs_prod_.v, fact_[v].v);
+        fmpz_divexact(w_obs_.v, fact_[n_].v, obs_prod_.v);
+    }
+
+    bool Run()
+    {
+        Walk(0, 0, 0);
+        return steps_ <= max_steps_;
+    }
+    Exact_Rational P_Value() const { return Ratio(two_.v, total_.v); }
+
+private:
+    void Leaf(int depth)
+    {
+        // prod_[depth] covers rows 0 .. rows - 2; the last row takes what
+        // each column has left.
+        Z p, w;
+        fmpz_set(p.v, prod_[depth].v);
+        for (int j = 0; j < cols_; ++j)
+            fmpz_mul(p.v, p.v, fact_[col_rem_[j]].v);
+        fmpz_divexact(w.v, fact_[n_].v, p.v);
+        fmpz_add(total_.v, total_.v, w.v);
+        if (Within_Tolerance(w.v, w_obs_.v))
+            fmpz_add(two_.v, two_.v, w.v);
+    }
+
+    void Walk(int i, int j, int depth)
+    {
+        if (++steps_ > max_steps_)
+            return;
+        if (i == rows_ - 1) {
+            Leaf(depth);
+            return;
+        }
+        if (j == cols_ - 1) {
+            // The row's last cell is what the row has left.
+            const std::int64_t v = row_rem_[i];
+            if (v > col_rem_[j])
+                return;
+            col_rem_[j] -= v;
+            row_rem_[i] = 0;
+            fmpz_mul(prod_[depth + 1].v, prod_[depth].v, fact_[v].v);
+            Walk(i + 1, 0, depth + 1);
+            row_rem_[i] = v;
+            col_rem_[j] += v;
+            return;
+        }
+        std::int64_t later = 0;
+        for (int k = j + 1; k < cols_; ++k)
+            later += col_rem_[k];
+        const std::int64_t low = std::max<std::int64_t>(0, row_rem_[i] - later);
+        const std::int64_t high = std::min(row_rem_[i], col_rem_[j]);
+        for (std::int64_t v = low; v <= high && steps_ <= max_steps_; ++v) {
+            row_rem_[i] -= v;
+            col_rem_[j] -= v;
+            fmpz_mul(prod_[depth + 1].v, prod_[depth].v, fact_[v].v);
+            Walk(i, j + 1, depth + 1);
+            row_rem_[i] += v;
+            col_rem_[j] += v;
+        }
+    }
+
+    int rows_, cols_;
+    std::int64_t max_steps_;
+    std::int64_t steps_ = 0;
+    std::int64_t n_ = 0;
+    std::vector<std::int64_t> row_rem_, col_rem_;
+    std::unique_ptr<Z[]> prod_;
+    std::unique_ptr<Z[]> fact_;
+    Z obs_prod_, w_obs_, total_, two_;
+};
+
+}  // namespace
+
+std::optional<Fisher_Exact> Fisher_Exact_Test(const std::vector<std::int64_t>& counts, int rows,
+                                              int cols, std::int64_t max_steps)
+{
+    if (rows == 2 && cols == 2)
+        return Fisher_2x2(counts[0], counts[1], counts[2], counts[3], max_steps);
+    // The factorials up to n are kept, n + 1 numbers of up to n log2 n bits:
+    // a table of more than a few thousand counts is beyond the walk anyway.
+    const std::int64_t n = std::accumulate(counts.begin(), counts.end(), std::int64_t{0});
+    if (n > 5000)
+        return std::nullopt;
+    Table_Walk walk(counts, rows, cols, max_steps);
+    if (!walk.Run())
+        return std::nullopt;
+    Fisher_Exact out;
+    out.two_sided = walk.P_Value();
+    return out;
+}

@@ -1,0 +1,32 @@
+// Fisher's exact test on a table of counts, in exact integer arithmetic:
+// every table with the observed margins weighted by its hypergeometric
+// probability (for 2 x 2 the recurrence of consecutive probabilities, for
+// r x c a walk over all tables, Mehta and Patel's problem without their
+// network's pruning). The two-sided p-value sums the tables no more
+// probable than the observed one, with the relative tolerance 1e-7 that
+// R's fisher.test allows the comparison; the one-sided ones (2 x 2) are
+// P(X <= a) ("less") and P(X >= a) ("greater") for the top-left count a.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "exact_rational.h"
+
+struct Fisher_Exact {
+    Exact_Rational two_sided;
+    std::optional<Exact_Rational> less;     // 2 x 2 only
+    std::optional<Exact_Rational> greater;  // 2 x 2 only
+};
+
+// Work is counted in steps (a machine-word operation on a big integer for
+// 2 x 2, a table visited for r x c), so whether a test is computed does not
+// depend on the machine's speed. About a second's work at the default.
+inline constexpr std::int64_t Fisher_Default_Steps = 20'000'000;
+
+// counts row by row, rows x cols (each >= 2), no row or column of total 0.
+// nullopt when the work would exceed max_steps (nothing else is refused).
+std::optional<Fisher_Exact> Fisher_Exact_Test(const std::vector<std::int64_t>& counts, int rows,
+                                              int cols,
+                                              std::int64_t max_steps = Fisher_Default_Steps);
