@@ -26,7 +26,8 @@ Extended Norm_Kernel(Extended x);                       // e^(-x^2/2)
 Extended Log_Gamma(Extended x);                         // ln Gamma(x), x > 0
 // ln Gamma(n + 1) - [(n + 1/2) ln n - n + ln(2 pi)/2] for n >= 16, by
 // Stirling's asymptotic series (Bernoulli numbers, to the term in n^-13;
-// the first one left out, 3617/(122400 n^15), is below 1e-20 there).
+// its remainder is below the first term left out, 3617/(122400 n^15):
+// 2.56e-20 at n = 16, below 1e-20 only from n = 18).
 Extended Stirling_Series(Extended n);
 // log(1 + r) - r for r > -1, without the cancellation of the direct form
 // near 0.

@@ -4,151 +4,219 @@
 #include <cmath>
 #include <limits>
 
-#include "chi_square.h"
+#include "log_gamma.h"
 #include "temme_coefficients.h"
+
+// Every bound below counts each rounded operation of the extended format
+// (U relative) and the library's logarithms and exponentials (Lib_Error
+// relative, log_gamma.h) to first order; the products of two such terms
+// (below 2^-120 here) are covered by the factors 1.01 where bounds meet.
 
 namespace {
 
-// The unit roundoff of the extended format (round to nearest): every bound
-// below is a multiple of it, counting each rounded operation once.
-constexpr Extended U = 0x1p-64L;
-constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
-constexpr Extended Sqrt_Pi = 1.77245385090551602729816748334114518L;
-constexpr Extended Ln_2 = 0.693147180559945309417232121458176568L;
+using namespace special;
 
-struct Bounded {
-    Extended value, error;  // error: an absolute bound on the value
+// y = x/2 and its logarithm. x/2 rounds only for subnormal x (odd multiples
+// of 2^-16445 and those near them), where ln y is taken as ln x - ln 2
+// instead and y itself, which then enters only as -y and through terms
+// below 2^-16382, carries an absolute error below 2^-16445.
+struct Half_X {
+    Extended y, ln_y, ln_y_error, y_error;
 };
 
-// Stirling's series for a >= 16 (chi_square.h) with its absolute error: the
-// truncation and a few roundings of a value below 1/192.
-Bounded Bounded_Stirling_Series(Extended a) { return {Stirling_Series(a), 1e-20L + 8 * U / a}; }
+Half_X Halve(Extended x)
+{
+    const Extended y = x / 2;
+    if (x >= 0x1p-16381L) {
+        const Extended l = std::log(y);
+        return {y, l, Lib_Error * std::fabs(l), 0};
+    }
+    const Extended lx = std::log(x);
+    const Extended l = lx - Ln_2;
+    return {y, l, Lib_Error * std::fabs(lx) + U * (2 * Ln_2 + std::fabs(l)), 0x1p-16445L};
+}
 
-// ln Gamma(a + 1) for df < 32 from exact integers: n! for whole a = n, and
-// (2n+1)!! sqrt(pi) / 2^(n+1) for a = n + 1/2; every integer here is below
-// 2^64 and exact, so only the logarithms round.
-Bounded Log_Gamma_Small(std::int32_t df)
+// ln Gamma(a + 1) for df = 2a whole and below 32 from exact integers: n!
+// for a = n, and (2n+1)!! sqrt(pi) / 2^(n+1) for a = n + 1/2; every integer
+// here is below 2^64 and exact, so only the logarithms round.
+Bounded Log_Gamma_Small(int df)
 {
     if (df % 2 == 0) {
         Extended f = 1;
         for (int k = 2; k <= df / 2; ++k)
             f *= k;
         const Extended v = std::log(f);
-        return {v, 2 * U * (v + 1)};
+        return {v, Lib_Error * v};
     }
     const int n = (df - 1) / 2;
     Extended f = 1;
     for (int k = 3; k <= 2 * n + 1; k += 2)
         f *= k;
-    const Extended v = std::log(f) - (n + 1) * Ln_2 + 0.5L * std::log(Pi);
-    return {v, 4 * U * (std::log(f) + (n + 1) * Ln_2 + 1)};
+    const Extended lf = std::log(f);
+    const Extended lp = 0.5L * std::log(Pi);
+    const Extended v = (lf - (n + 1) * Ln_2) + lp;
+    // ln f (Lib_Error), (n + 1) ln 2 (the constant and the product), ln pi
+    // (the constant's rounding is U/pi absolute on ln pi, Lib_Error of it),
+    // two additions.
+    return {v, Lib_Error * (lf + lp) + 2 * U * (n + 1) * Ln_2 + U +
+                   U * (std::fabs(lf - (n + 1) * Ln_2) + std::fabs(v))};
 }
 
 // ln(y^a e^-y / Gamma(a + 1)), the factor in front of the series of P (and,
-// times a, of the fraction of Q). For small df directly, the terms being
-// at most of the size of the result or of ln Gamma; for large df in
-// Stirling's form a (log1p(mu) - mu) - ln(2 pi a)/2 - series, mu = (y - a)/a,
-// where the large terms a ln y, y and ln Gamma(a + 1) cancel in the formula
-// rather than in the arithmetic.
-Bounded Log_Prefix(Extended a, Extended y, std::int32_t df)
+// times a, of the fraction of Q). Below a = 16 directly, the terms being at
+// most of the size of the result or of ln Gamma; from 16 in Stirling's form
+// a (log1p(mu) - mu) - ln(2 pi a)/2 - sigma(a), mu = (y - a)/a, where the
+// large terms a ln y, y and ln Gamma(a + 1) cancel in the formula rather
+// than in the arithmetic.
+Bounded Log_Prefix(Extended a, const Half_X& h, Extended df)
 {
-    if (df < 32) {
-        const Bounded g = Log_Gamma_Small(df);
-        const Extended ay = a * std::log(y);
-        const Extended v = ay - y - g.value;
-        return {v, g.error + 4 * U * (std::fabs(ay) + y + std::fabs(g.value) + std::fabs(v) + 1)};
+    const Extended y = h.y;
+    if (a < 16) {
+        const Bounded g = (df < 32 && df == std::floor(df)) ? Log_Gamma_Small(static_cast<int>(df))
+                                                             : Log_Gamma_Plus_One(a);
+        const Extended ay = a * h.ln_y;
+        const Extended v = (ay - y) - g.value;
+        return {v, g.error + a * h.ln_y_error + h.y_error +
+                       U * (std::fabs(ay) + std::fabs(ay - y) + std::fabs(v))};
     }
-    const Bounded s = Bounded_Stirling_Series(a);
-    const Extended half_log = 0.5L * std::log(Two_Pi * a);
+    const Bounded s = Stirling_Correction(a);
+    // ln(2 pi a): the constant and the product two roundings of the
+    // argument (2 U absolute on the logarithm), the logarithm Lib_Error.
+    const Extended l2pa = std::log(Two_Pi * a);
+    const Extended half_log = 0.5L * l2pa;
+    const Extended half_log_error = 0.5L * (Lib_Error * l2pa + 2 * U);
     const Extended mu = (y - a) / a;
     Extended main, main_error;
     if (mu > -0.5L) {
-        // Log1p_Minus has a relative error below 20 U (at worst the
-        // cancellation of log1p(mu) - mu, a factor below 10 for |mu| >=
-        // 1/4; its series below that); mu itself is rounded twice, which
-        // moves a (log1p(mu) - mu) by at most a mu^2 / (1 + mu) 2U.
-        const Extended L = Log1p_Minus(mu);
-        main = a * L;
-        main_error = U * a * (24 * std::fabs(L) + 4 * mu * mu / (1 + mu)) + U * std::fabs(main);
+        // mu carries two roundings (y - a and the quotient), which move
+        // a (log1p(mu) - mu) by at most a |mu|^2 / (1 + mu) 2U (its
+        // derivative in mu is -mu / (1 + mu)); then the product.
+        const Bounded L = Log1p_Minus(mu);
+        main = a * L.value;
+        main_error = a * L.error + 2 * U * a * mu * mu / (1 + mu) + U * std::fabs(main);
     } else {
         // Far below the mode: no cancellation between the two terms.
         // ln y - ln a rather than ln(y/a): y/a may fall below the range.
-        const Extended l = a * (std::log(y) - std::log(a));
+        const Extended la = std::log(a);
+        const Extended diff = h.ln_y - la;
+        const Extended l = a * diff;
         const Extended d = y - a;
         main = l - d;
-        main_error = 4 * U * (a * (std::fabs(std::log(y)) + std::log(a)) + a + std::fabs(d) + 1);
+        main_error = a * (h.ln_y_error + Lib_Error * la + U * std::fabs(diff)) + h.y_error +
+                     U * (std::fabs(l) + std::fabs(d) + std::fabs(main));
     }
-    const Extended v = main - half_log - s.value;
-    return {v, main_error + s.error + 4 * U * (std::fabs(v) + half_log + 1)};
+    const Extended v = (main - half_log) - s.value;
+    return {v, main_error + half_log_error + s.error +
+                   U * (std::fabs(main - half_log) + std::fabs(v))};
 }
 
-// The power series P(a, y) = prefix sum_n y^n / ((a+1)...(a+n)), every term
-// positive: a term after n steps carries at most 2n U, the sum n U more, and
-// the loop stops once the rest, below term r / (1 - r) with r the next
-// ratio, is below U of the sum. Relative error of the sum: (3n + 2) U.
+// The power series P(a, y) = prefix (1 + S), S = sum_{n>=1} y^n / ((a+1)...(a+n)),
+// every term positive and each ratio y/(a + n) below the one before. A term
+// after n steps carries 3n U (a + n, the quotient, the product), the sum of
+// N terms N U more of its size, and the loop stops once the rest, below
+// t r / (1 - r) for the last term t and the next ratio r < 1, is below U/4
+// of the sum. Returns S with its absolute error.
 Bounded Series_Sum(Extended a, Extended y)
 {
-    Extended term = 1, sum = 1;
-    for (int n = 1; n < 20000; ++n) {
+    Extended term = 1, sum = 0;
+    for (int n = 1; n < 100000; ++n) {
         term *= y / (a + n);
         sum += term;
         const Extended r = y / (a + n + 1);
-        if (r < 1 && term * r <= U * sum * (1 - r))
-            return {sum, (3 * n + 3) * U};
+        if (r < 1 && term * r <= 0.25L * U * sum * (1 - r))
+            return {sum, 1.01L * (4 * n + 1) * U * sum};
     }
     return {sum, Inf};
 }
 
-// Legendre's continued fraction Q(a, y) = prefix a h, h = 1/(y+1-a-
-// 1(1-a)/(y+3-a- 2(2-a)/(y+5-a- ...))), by the modified Lentz method
-// (Numerical Recipes, 3rd ed., 5.2 and 6.2), for y >= a, where every
-// partial denominator is at least 1. Its error is not proved: each step
-// rounds a few times and the convergents settle geometrically, so the bound
-// is taken as (8n + 32) U after n steps, well above what the mpmath table
-// shows (engine_tails.tsv).
+// Legendre's continued fraction Q(a, y) = prefix a h, h = 1/T_0,
+//   T_k = b_k + a_(k+1) / T_(k+1),  b_k = y - a + 2k + 1,  a_k = -k (k - a),
+// for y >= a, and y >= 1 where a < 1 (Numerical Recipes, 3rd ed., 6.2; the
+// even part of the S-fraction of Gamma(a, y)). The value is the limit of
+// the finite fractions with T_N = b_N, and their tails obey, by induction
+// down from N (each map t -> b_k + a_(k+1)/t is monotone for t > 0):
+//   where k + 1 > a (a_(k+1) < 0):  k + 1 - a <= T_k <= b_k, since
+//     (k + 1)(k + 1 - a) / (k + 2 - a) <= y + k exactly when
+//     y (k + 2 - a) + a - 1 >= 0, true for a >= 1, and for a < 1 as y >= 1;
+//   where k + 1 <= a (a_(k+1) >= 0):  b_k <= T_k <= b_k + a_(k+1) / L_(k+1),
+//     L_(k+1) the lower bound of T_(k+1) (b_(k+1), or k + 2 - a).
+// So every tail is positive, T_0 is a monotone function of T_n, and the
+// exact h lies between the two values of the fraction evaluated backwards
+// from the two ends of T_n's interval: their difference bounds the
+// truncation, n doubling until it is below U/4 of h. The backward pass's
+// rounding is bounded as it goes: T_k's relative error is
+//   E_k = (2U b_k + |q| (3U + E_(k+1))) / T_k + U,  q = a_(k+1) / T_(k+1)
+// (b_k two roundings, a_(k+1) two, the quotient one, the sum one), which is
+// damped by |q| / T_k, the fraction's contraction at each level.
+struct Fraction_Pass {
+    Extended h, rel_error;
+};
+
+Fraction_Pass Fraction_Backward(Extended a, Extended ym, int n, Extended t)
+{
+    Extended T = t, E = 0;
+    for (int k = n - 1; k >= 0; --k) {
+        const Extended kp = k + 1;
+        const Extended ak = -kp * (kp - a);
+        const Extended b = ym + (2 * k + 1);
+        const Extended q = ak / T;
+        T = b + q;
+        E = (2 * U * b + std::fabs(q) * (3 * U + E)) / T + U;
+    }
+    return {1 / T, E + U};
+}
+
 Bounded Fraction_Value(Extended a, Extended y)
 {
-    constexpr Extended Tiny = std::numeric_limits<Extended>::min() / U;
-    Extended b = y + 1 - a;
-    Extended c = 1 / Tiny;
-    Extended d = 1 / b;
-    Extended h = d;
-    for (int i = 1; i < 20000; ++i) {
-        const Extended an = -i * (i - a);
-        b += 2;
-        d = an * d + b;
-        if (std::fabs(d) < Tiny)
-            d = Tiny;
-        c = b + an / c;
-        if (std::fabs(c) < Tiny)
-            c = Tiny;
-        d = 1 / d;
-        const Extended delta = d * c;
-        h *= delta;
-        if (std::fabs(delta - 1) <= U)
-            return {h, (8 * i + 32) * U};
+    const Extended ym = y - a;  // exact for y <= 2a (Sterbenz); else one rounding, counted in E
+    int n = 4 + static_cast<int>(std::min<Extended>(120 / y, 4000));
+    for (; n <= (1 << 17); n *= 2) {
+        const Extended kp = n + 1;
+        const Extended b_n = ym + (2 * n + 1);
+        const Extended a_n1 = -kp * (kp - a);
+        Extended lo, hi;
+        if (kp > a) {
+            lo = kp - a;
+            hi = b_n;
+        } else {
+            const Extended low_next = (kp + 1 <= a) ? ym + (2 * n + 3) : kp + 1 - a;
+            lo = b_n;
+            hi = b_n + a_n1 / low_next;
+        }
+        // The ends widened by 4 U each, for their own roundings.
+        lo *= 1 - 4 * U;
+        hi *= 1 + 4 * U;
+        const Fraction_Pass p = Fraction_Backward(a, ym, n, lo);
+        const Fraction_Pass q = Fraction_Backward(a, ym, n, hi);
+        const Extended spread = std::fabs(p.h - q.h) / std::min(p.h, q.h);
+        if (spread <= 0.25L * U || n >= (1 << 17)) {
+            const Extended h = (p.h + q.h) / 2;
+            const Extended e = spread / 2 + std::max(p.rel_error, q.rel_error) + U;
+            return {h, 1.01L * e * h};
+        }
     }
-    return {h, Inf};
+    return {0, Inf};
 }
 
 // e^(z^2) erfc(z) for z >= 0 with its relative error. Below 8 from the
-// library's erfcl (a few units in its last place; 16 U allowed) times
-// e^(z^2); there z^2 < 64 and the rounding of z moves erfc by at most 2 z^2 U
-// relative, which the caller counts. From 8 on the asymptotic series
-// 1/(z sqrt(pi)) sum (-1)^n (2n-1)!! / (2z^2)^n (A&S 7.1.23), alternating
-// with falling terms, so the error is below the first term left out.
+// library's erfcl (8 ulp, 16 U, allowed), e^(z^2) (Lib_Error) and their
+// product; there z^2 < 64 and the rounding of z moves erfc by at most
+// 2 z^2 U relative, which the caller counts. From 8 on the asymptotic series
+// 1/(z sqrt(pi)) sum (-1)^n (2n-1)!! / (2z^2)^n (A&S 7.1.23), whose
+// remainder for real z is below the first term left out (A&S 7.1.24);
+// each term n roundings and the sum n more.
 Bounded Erfcx(Extended z, Extended z2)
 {
     if (z < 8) {
         const Extended v = std::exp(z2) * std::erfc(z);
-        return {v, 20 * U};
+        return {v, 16 * U + Lib_Error + 2 * U};
     }
     const Extended w = 1 / (2 * z2);
     Extended term = 1, sum = 1;
     for (int n = 1; n < 60; ++n) {
         term *= -(2 * n - 1) * w;
         if (std::fabs(term) <= U * sum)
-            return {sum / (z * Sqrt_Pi), (n + 6) * U};
+            return {sum / (z * Sqrt_Pi), (3 * n + 8) * U};
         sum += term;
     }
     return {sum / (z * Sqrt_Pi), Inf};
@@ -166,19 +234,23 @@ struct Core {
 // its Taylor series in eta (radius 2 sqrt(pi), |eta| <= 0.8 here): the
 // powers taken make the rest below 1e-22 of the sum. The expansion is cut
 // where the next term falls below 1e-22 relative, or after its 12 terms
-// (a^-11 |C_11| < 1e-21 for a >= 50); the last term taken bounds what is
-// left. The tail is e^(-z^2) B, B = erfcx(z)/2 +- s/sqrt(2 pi a): for Q,
-// s < 0, but |s/sqrt(2 pi a)| stays below a quarter of erfcx(z)/2 in this
-// range, so B loses at most a factor 4/3 to cancellation. Errors: z^2 as
-// for the prefix (32 U a eta^2/2 relative, mu being exact here: y - a by
-// Sterbenz), erfcx (its own, plus 2 z^2 U below 8), and the sum (its
+// (a^-11 |C_11| < 1e-21 for a >= 50); the last term taken is counted as
+// the bound of what is left: the expansion is asymptotic and its terms
+// fall by a factor of 10 or more each here, but that the rest is below the
+// last term is not proved: the verification program checks this region
+// with the others. The tail is e^(-z^2) B, B = erfcx(z)/2 +- s/sqrt(2 pi a):
+// for Q, s < 0, but |s/sqrt(2 pi a)| stays below a quarter of erfcx(z)/2 in
+// this range, so B loses at most a factor 4/3 to cancellation. Errors: z^2
+// (Log1p_Minus's bound times a, and the roundings of mu, y - a being exact
+// by Sterbenz), erfcx (its own, plus 2 z^2 U below 8), and the sum (its
 // Horner steps, 2J U of the sum of the absolute terms).
 Core Uniform(Extended a, Extended y)
 {
     const Extended mu = (y - a) / a;
-    const Extended t = -Log1p_Minus(mu);  // eta^2 / 2
+    const Bounded L = Log1p_Minus(mu);
+    const Extended t = -L.value;  // eta^2 / 2
     const Extended z2 = a * t;
-    const Extended z2_error = U * (32 * z2 + 4);
+    const Extended z2_error = a * L.error + 2 * U * a * mu * mu / (1 + mu) + U * z2;
     const Extended eta = std::copysign(std::sqrt(2 * t), mu);
     const Extended z = std::sqrt(z2);
     const Bounded ex = Erfcx(z, z2);
@@ -210,7 +282,7 @@ Core Uniform(Extended a, Extended y)
     const Extended root = std::sqrt(Two_Pi * a);
     const Extended R = s / root;
     const Extended R_error = (2 * powers * U * s_abs + 2 * Temme_Terms * U * s_abs +
-                              std::fabs(last) + 2 * U * std::fabs(s)) /
+                              std::fabs(last) + 1e-22L * s_abs + 4 * U * std::fabs(s)) /
                              root;
     const bool upper = mu >= 0;
     const Extended B = upper ? E + R : E - R;
@@ -219,15 +291,17 @@ Core Uniform(Extended a, Extended y)
     const Extended B_rel = (E_error + R_error) / B + 2 * U;
     const Extended log_B = std::log(B);
     const Extended v = log_B - z2;
-    return {v, z2_error + B_rel + U * (std::fabs(log_B) + std::fabs(v) + 1), upper};
+    return {v, 1.01L * (z2_error + B_rel + Lib_Error * std::fabs(log_B) + U * std::fabs(v)),
+            upper};
 }
 
-// Q by finite sums for df <= 40 and a <= y <= 1000: for whole a = n,
+// Q by finite sums for whole df <= 40 and a <= y <= 1000: for whole a = n,
 // Q = e^-y sum_{k<n} y^k / k!; for a = n + 1/2, Q = erfc(sqrt y) +
 // e^-y sum_{k<n} y^(k+1/2) / Gamma(k + 3/2) (A&S 6.5.13, 26.4.4). Both as
-// e^-y B with B a sum of positive terms by Horner's rule (3n U), erfcx
-// (20 U and 2y U from the rounding of sqrt y).
-Core Finite_Sum(std::int32_t df, Extended y)
+// e^-y B with B a sum of positive terms by Horner's rule (3 roundings a
+// step, 3n U), erfcx (its own and 2y U from the rounding of sqrt y), and
+// the final logarithm (Lib_Error) and difference.
+Core Finite_Sum(int df, Extended y)
 {
     const int n = df / 2;
     Extended s = 1;
@@ -236,7 +310,8 @@ Core Finite_Sum(std::int32_t df, Extended y)
             s = 1 + s * y / k;
         const Extended log_s = std::log(s);
         const Extended v = log_s - y;
-        return {v, (3 * n + 4) * U + U * (y + std::fabs(log_s) + std::fabs(v)), true};
+        return {v, 1.01L * ((3 * n + 1) * U + Lib_Error * std::fabs(log_s) + U * std::fabs(v)),
+                true};
     }
     for (int j = n - 1; j >= 1; --j)
         s = 1 + s * y / (j + 0.5L);
@@ -245,48 +320,128 @@ Core Finite_Sum(std::int32_t df, Extended y)
     const Extended B = ex.value + (n > 0 ? 2 * r / Sqrt_Pi * s : 0);
     const Extended log_B = std::log(B);
     const Extended v = log_B - y;
-    const Extended rel = ex.error + (2 * y + 3 * n + 12) * U;
-    return {v, rel + U * (y + std::fabs(log_B) + std::fabs(v)), true};
+    const Extended rel = ex.error + (2 * y + 3 * n + 6) * U;
+    return {v, 1.01L * (rel + Lib_Error * std::fabs(log_B) + U * std::fabs(v)), true};
+}
+
+// Q for a < 1 and a <= y < 1, where P is near 1 and its complement would
+// lose digits: from the series of the lower function (A&S 6.5.29),
+//   Q = (1 - y^a / Gamma(a + 1)) - a (y^a / Gamma(a + 1)) S,
+//   S = sum_{n>=1} (-1)^n y^n / (n! (a + n))
+// (Gautschi, ACM TOMS 5, 1979, for small a), the first part as
+// -expm1(u), u = a ln y - ln Gamma(a + 1), without cancellation. The terms
+// of S alternate and fall by y/(n + 1) < 1/2, so the rest is below the
+// first term left out; each term carries 2n + 2 roundings and the sum N
+// more. The two parts of Q cancel by at most a factor of about 5 (Q is
+// near a E1(y) + a (gamma + ln y)... which stays above a fifth of either
+// part for y < 1); the bound is formed from the parts' sizes, so it holds
+// whatever the cancellation.
+Core Small_A(Extended a, const Half_X& h)
+{
+    const Extended y = h.y;
+    const Bounded g = Log_Gamma_Plus_One(a);
+    const Extended ay = a * h.ln_y;
+    const Extended u = ay - g.value;
+    const Extended u_error = a * h.ln_y_error + U * std::fabs(ay) + g.error + U * std::fabs(u);
+    const Extended eu = std::exp(u);
+    const Extended T1 = -std::expm1(u);
+    const Extended T1_error = eu * u_error + Lib_Error * std::fabs(T1);
+    Extended q = 1, S = 0, S_error = 0, next = 0;
+    int n = 1;
+    for (; n < 200; ++n) {
+        q *= y / n;
+        const Extended t = q / (a + n);
+        if (t <= 0x1p-70L * std::fabs(S)) {
+            next = t;
+            break;
+        }
+        S += (n % 2 == 0) ? t : -t;
+        S_error += (2 * n + 2 + n) * U * t;
+    }
+    S_error += next;
+    const Extended T2 = -(a * eu) * S;
+    const Extended T2_error =
+        std::fabs(T2) * (u_error + Lib_Error + 3 * U) + a * eu * S_error;
+    const Extended Q = T1 + T2;
+    if (!(Q > 0))
+        return {0, Inf, true};
+    const Extended Q_error = T1_error + T2_error + U * Q;
+    const Extended v = std::log(Q);
+    return {v, 1.01L * (Q_error / Q + Lib_Error * std::fabs(v)), true};
 }
 
 }  // namespace
 
-Fast_Tail Fast_Log_Tail(Extended x, std::int32_t df, bool upper)
+Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper)
 {
+    using namespace special;
     if (!(x > 0))
         return {upper ? 0.0L : -Inf, 0, Inf, Tail_Method::Zero};
-    const Extended a = static_cast<Extended>(df) / 2;
-    const Extended y = x / 2;
-    const Bounded prefix = Log_Prefix(a, y, df);
-    const Extended log_density = prefix.value + std::log(a) - std::log(y) - Ln_2;
+    if (!(df >= 0x1p-16381L) || !std::isfinite(df))
+        return {0, Inf, 0, Tail_Method::Zero};
+    if (std::isinf(x))
+        return {upper ? -Inf : 0.0L, 0, -Inf, Tail_Method::Zero};
+    const Extended a = df / 2;
+    const Half_X h = Halve(x);
+    const Extended y = h.y;
+    const Bounded prefix = Log_Prefix(a, h, df);
+    const Extended log_density = prefix.value + std::log(a) - h.ln_y - Ln_2;
+    const bool whole = df <= 40 && df == std::floor(df);
 
+    // The regions: Temme's expansion where the series and the fraction
+    // converge slowly (y near a, a large), the series of P below the mode
+    // (its terms fall from the first), the finite sums where a is whole or
+    // half-whole and y moderate (no iteration at all), the series of Q for
+    // small a and y (where 1 - P would cancel), and the fraction above the
+    // mode (its tails' bounds hold for y >= a, and for y >= 1 where a < 1).
+    // Each method's bound is argued beside it.
     Core core;
     Tail_Method method;
-    if (df >= 100 && y >= a / 2 && y <= 2 * a) {
+    if (a >= 50 && y >= a / 2 && y <= 2 * a) {
         method = Tail_Method::Uniform;
         core = Uniform(a, y);
     } else if (y < a) {
+        // ln P = prefix + log1p(S): log1p's Lib_Error and S's own error
+        // over 1 + S, and the sum's rounding.
         method = Tail_Method::Series;
         const Bounded s = Series_Sum(a, y);
-        const Extended log_s = std::log(s.value);
+        const Extended log_s = std::log1p(s.value);
         const Extended v = prefix.value + log_s;
-        core = {v, prefix.error + s.error + U * (std::fabs(log_s) + std::fabs(v) + 1), false};
-    } else if (df <= 40 && y <= 1000) {
+        core = {v,
+                1.01L * (prefix.error + s.error / (1 + s.value) + Lib_Error * log_s +
+                         U * std::fabs(v) + h.y_error),
+                false};
+    } else if (whole && y <= 1000) {
         method = Tail_Method::Finite_Sum;
-        core = Finite_Sum(df, y);
+        core = Finite_Sum(static_cast<int>(df), y);
+    } else if (a < 1 && y < 1) {
+        method = Tail_Method::Small_A;
+        core = Small_A(a, h);
     } else {
+        // ln Q = prefix + ln(a h): the product one rounding, the logarithm
+        // Lib_Error, the sum one.
         method = Tail_Method::Fraction;
-        const Bounded h = Fraction_Value(a, y);
-        const Extended log_h = std::log(a * h.value);
+        const Bounded f = Fraction_Value(a, y);
+        const Extended log_h = std::log(a * f.value);
         const Extended v = prefix.value + log_h;
-        core = {v, prefix.error + h.error + U * (std::fabs(log_h) + std::fabs(v) + 2), true};
+        core = {v,
+                1.01L * (prefix.error + f.error / f.value + U + Lib_Error * std::fabs(log_h) +
+                         U * std::fabs(v)),
+                true};
     }
-    if (core.upper == upper)
+    if (core.upper == upper || !std::isfinite(core.error))
         return {core.log_value, core.error, log_density, method};
-    // The other tail, 1 - T, where T is at most about 0.6: its logarithm
-    // moves by T/(1 - T) times the relative error of T.
-    const Extended T = std::exp(core.log_value);
-    const Extended v = std::log1p(-T);
-    const Extended e = (core.error + 2 * U) * T / (1 - T) + U * (std::fabs(v) + 1);
+    // The other tail: ln(1 - T) = ln(-expm1(L)), L = ln T. An error e in L
+    // moves it by e T / (1 - T) (to first order), which for T near 1 is e
+    // over |L|: so a tail near 1 computed with an error small against |L|
+    // gives its complement to the same relative accuracy. expm1 and the
+    // logarithm add Lib_Error each.
+    const Extended L = core.log_value;
+    const Extended M = -std::expm1(L);
+    if (!(M > 0))
+        return {-Inf, Inf, log_density, method};
+    const Extended T = std::exp(L);
+    const Extended v = std::log(M);
+    const Extended e = 1.01L * (core.error * T / M + Lib_Error) + Lib_Error * std::fabs(v);
     return {v, e, log_density, method};
 }

@@ -2,22 +2,23 @@
 // P(X <= x) = P(a, y) and P(X > x) = Q(a, y), the regularized incomplete
 // gamma functions at a = df/2, y = x/2, in logarithms (no tail is too small
 // to carry its digits), each with a bound on its error. By region: the power
-// series of P, Legendre's continued fraction of Q (modified Lentz), finite
-// sums of Q for small whole and half-whole a, and Temme's uniform expansion
-// for large a near the transition y ~ a (DiDonato and Morris, ACM TOMS 12,
-// 1986; Gil, Segura and Temme, ACM TOMS 38, 2012). No global state.
+// series of P, Legendre's continued fraction of Q (evaluated backwards
+// between two proved bounds of its tail), a series of Q for small a and y,
+// finite sums of Q for whole and half-whole a, and Temme's uniform
+// expansion for large a near the transition y ~ a (DiDonato and Morris,
+// ACM TOMS 12, 1986; Gautschi, ACM TOMS 5, 1979; Gil, Segura and Temme,
+// ACM TOMS 38, 2012). No global state.
 #pragma once
-
-#include <cstdint>
 
 #include "real.h"
 
 enum class Tail_Method {
-    Zero,        // x = 0: P = 0, Q = 1
+    Zero,        // x = 0 or infinite: each tail 0 or 1
     Series,      // the power series of P (y below a)
     Fraction,    // the continued fraction of Q (y above a)
-    Finite_Sum,  // Q as a finite sum (df <= 40, y up to 1000)
+    Finite_Sum,  // Q as a finite sum (whole df <= 40, y up to 1000)
     Uniform,     // Temme's expansion (df >= 100, a/2 <= y <= 2a)
+    Small_A,     // Q by the series of 1 - P for a < 1 and a <= y < 1
 };
 
 struct Fast_Tail {
@@ -27,7 +28,9 @@ struct Fast_Tail {
     Tail_Method method;
 };
 
-// ln P(X > x) (upper) or ln P(X <= x) for x >= 0 and df >= 1. The error
-// bound is a relative bound on the tail itself (to first order); it is
-// infinite where a method did not settle.
-Fast_Tail Fast_Log_Tail(Extended x, std::int32_t df, bool upper);
+// ln P(X > x) (upper) or ln P(X <= x) for x >= 0 and real df >= 2^-16381
+// (twice the smallest normal number, so that df/2 is exact; below it and
+// for a df that is not finite the bound is infinite). The error bound is
+// absolute on the logarithm, so a relative bound on the tail itself (to
+// first order); it is infinite where a method did not settle.
+Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper);
