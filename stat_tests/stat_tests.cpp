@@ -93,6 +93,8 @@ P_Value From_Exact_Probability(const Exact& p, int digits)
 // terms are at most 1).
 Extended Phi(Extended u)
 {
+    if (u <= -1)
+        return 1;  // O = 0: 0 ln 0 - 0 + E
     if (std::fabs(u) < 0.5L) {
         Extended sum = 0;
         Extended power = 1;  // (-u)^(k-2)
@@ -335,8 +337,8 @@ Independence_Result Test_Independence(const Count_Table& t, const Independence_O
             const Extended rl = static_cast<Extended>(row_sum[i]);
             const Extended cl = static_cast<Extended>(col_sum[j]);
             r.contributions.push_back(Show(dl / nl * (dl / (rl * cl))));
-            // (O - E) / sqrt(E (1 - R/N)(1 - C/N)) = d / sqrt(R C (N - R)(N - C) / N)
-            const Extended var = rl * cl * (nl - rl) / nl * ((nl - cl) / nl);
+            // (O - E) / sqrt(E (1 - R/N)(1 - C/N)), O - E = d / N
+            const Extended var = rl * cl / nl * ((nl - rl) / nl) * ((nl - cl) / nl);
             r.residuals.push_back(Show(dl / nl / std::sqrt(var)));
             u.push_back((Exact(t.at(i, j)) / ex - Exact(1)).To_Extended());
             e.push_back(ex.To_Extended());

@@ -82,7 +82,7 @@ struct Fisher_Result {
 struct Independence_Options {
     bool yates = false;   // 2 x 2 only; refused otherwise
     bool fisher = true;   // 2 x 2 always; larger tables within the work limit
-    std::int64_t fisher_max_steps = 20'000'000;
+    std::int64_t fisher_max_steps = 5'000'000;
     int digits = Default_Digits;
 };
 

@@ -1,6 +1,6 @@
 """Exact references for the tests from counts: X^2 and the Yates form as
 fractions from the integer counts, Fisher's p-values as fractions of
-binomials (2 x 2), and from them, with mpmath at 60 digits, the correctly
+binomials (2 x 2), and from them, with mpmath at 150 digits, the correctly
 rounded 9-digit labels of X^2, its p-value, G, its p-value and Cramer's V.
 Run once:
   python3 tests/reference/make_stat_tests_exact.py > tests/reference/stat_tests_exact.tsv
@@ -11,7 +11,8 @@ from math import comb
 
 import mpmath
 
-mpmath.mp.dps = 60
+# G cancels: terms of 10^15 ln(1 + 10^-14) summing to 10^-41 (huge2x2).
+mpmath.mp.dps = 150
 
 
 def label(v):

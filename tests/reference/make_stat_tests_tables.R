@@ -14,7 +14,7 @@ tables <- list(
   t3x4 = matrix(c(20, 15, 30, 35, 25, 25, 20, 30, 10, 40, 25, 25), nrow = 3, byrow = TRUE),
   t2x4small = matrix(c(1, 2, 0, 4, 3, 0, 2, 1), nrow = 2, byrow = TRUE)
 )
-cat("kind\tname\trows\tcols\tcounts\tstatistic\tdf\tp_value\tyates_statistic\tyates_p_value\tfisher_two\tfisher_less\tfisher_greater\texpected\n")
+cat("kind\tname\trows\tcols\tcounts\tstatistic\tdf\tp_value\tyates_statistic\tyates_p_value\tfisher_two\tfisher_less\tfisher_greater\texpected\tstdres\n")
 for (name in names(tables)) {
   m <- tables[[name]]
   ct <- suppressWarnings(chisq.test(m, correct = FALSE))
@@ -29,7 +29,7 @@ for (name in names(tables)) {
   ft <- tryCatch(fisher.test(m)$p.value, error = function(e) NA)
   cat("independence", name, nrow(m), ncol(m), paste(t(m), collapse = ","),
       f(ct$statistic), ct$parameter, f(ct$p.value), f(yx), f(yp), f(ft), f(fl), f(fg),
-      f(t(ct$expected)), sep = "\t")
+      f(t(ct$expected)), f(t(ct$stdres)), sep = "\t")
   cat("\n")
 }
 fits <- list(
