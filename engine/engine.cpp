@@ -1,26 +1,25 @@
 // Two phases for every answer. The fast phase (gamma_tails.h) gives a tail
 // with a bound on its error, or a quantile by a safeguarded Halley iteration
 // on the logarithm of the smaller tail with a bound from the residual; the
-// answer stands when every value its bound allows prints the same nine
-// digits. Otherwise the accurate tails (tails.h, the density integrated
-// relative to its value at x) decide: for a quantile by the side of the one
-// rounding midpoint the fast bound leaves open.
+// label stands when every value its bound allows has the same N digits
+// (Label_If_Certain). The bound counts the reading of the typed numbers into
+// extended: the fast phase sees the extended value nearest to each. Where it
+// leaves one rounding midpoint open, the arbiter (arbiter.h, ball arithmetic
+// on the numbers as typed) tells on which side of that midpoint the exact
+// answer lies; where it leaves more open, or N is beyond what 64 bits can
+// certify, the arbiter gives the label itself.
 #include "engine.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
+#include "arbiter.h"
 #include "calc_error.h"
-#include "chi_square.h"
 #include "engine_stats.h"
 #include "gamma_tails.h"
-#include "integrate.h"
-#include "tails.h"
+#include "typed_number.h"
 
 namespace {
 
@@ -28,123 +27,210 @@ constexpr Extended U = 0x1p-64L;
 constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
 constexpr Extended Smallest = std::numeric_limits<Extended>::min();
 const Extended Log_Smallest = std::log(Smallest);
+constexpr Extended Ln2 = 0.693147180559945309417232121458176568L;
 
 std::atomic<std::uint64_t> Fallbacks{0};
+std::atomic<std::uint64_t> Arbiter_Calls{0};
 void Count_Fallback() { Fallbacks.fetch_add(1, std::memory_order_relaxed); }
+void Count_Arbiter() { Arbiter_Calls.fetch_add(1, std::memory_order_relaxed); }
 
-// The shown label rounds the 18-digit decimal of the value half up, the
-// test below the value itself: the two agree whenever the value is more
-// than a relative 5e-18 from a midpoint. Every interval is therefore at
-// least 1e-17 of the value wide on each side.
-constexpr Extended Min_Relative_Bound = 1e-17L;
+// The fast phase's bounds are at best a few units of 2^-64: no label of more
+// digits than this is worth trying to certify from them.
+constexpr int Fast_Digits = 18;
 
-// The nine-digit text of v rounded to nearest: mantissa digits and exponent.
-struct Label {
-    long long digits;  // 100000000 .. 999999999
-    int exponent;      // of the leading digit
+// The label one unit further from zero than `l` (finite).
+Label Next_Away(Label l)
+{
+    int k = static_cast<int>(l.digits.size()) - 1;
+    while (k >= 0 && l.digits[static_cast<std::size_t>(k)] == '9')
+        l.digits[static_cast<std::size_t>(k--)] = '0';
+    if (k >= 0) {
+        ++l.digits[static_cast<std::size_t>(k)];
+    } else {
+        l.digits[0] = '1';
+        ++l.exponent;
+    }
+    return l;
+}
+
+// Where the labels of lo and hi are neighbours: the one nearer zero, whose
+// Midpoint_Above is the one midpoint between them.
+std::optional<Label> Single_Midpoint(Extended lo, Extended hi, int digits)
+{
+    if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi) || (lo <= 0 && hi >= 0))
+        return std::nullopt;
+    const Label a = Label_Of_Extended(lo, digits), b = Label_Of_Extended(hi, digits);
+    const Label& inner = lo > 0 ? a : b;
+    const Label& outer = lo > 0 ? b : a;
+    if (inner.kind != Label::Kind::Finite || !(Next_Away(inner) == outer))
+        return std::nullopt;
+    return inner;
+}
+
+// The label on the side of the midpoint above `inner` (the midpoint between
+// it and the next label away from zero) that the arbiter's sign of
+// (answer - midpoint) gives; an exact tie goes away from zero.
+Label Label_By_Side(const Label& inner, int sign)
+{
+    const bool outer = inner.negative ? sign <= 0 : sign >= 0;
+    return outer ? Next_Away(inner) : inner;
+}
+
+// An interval of a value v with a relative bound: [v (1 - r), v (1 + r)],
+// widened by the rounding of the two products.
+struct Range {
+    Extended lo, hi;
 };
-
-Label Label_Of(Extended v)
+Range Relative_Range(Extended v, Extended r)
 {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.8Le", v);
-    long long d = buf[0] - '0';
-    for (int k = 2; k < 10; ++k)
-        d = d * 10 + (buf[k] - '0');
-    return {d, std::atoi(buf + 11)};
+    const Extended w = r + 2 * U;
+    const Extended a = v * (1 - w), b = v * (1 + w);
+    return {std::min(a, b), std::max(a, b)};
+}
+// [L - e, L + e] for a logarithm with absolute bound e, widened by the
+// rounding of the two sums.
+Range Absolute_Range(Extended L, Extended e)
+{
+    const Extended lo = L - e, hi = L + e;
+    return {lo - 2 * U * std::fabs(lo), hi + 2 * U * std::fabs(hi)};
 }
 
-bool Same_Label(Label a, Label b) { return a.digits == b.digits && a.exponent == b.exponent; }
-
-// 10^k for |k| <= 27, exactly: 5^27 < 2^64, so each is an extended value.
-constexpr Extended Exact_Power_Of_Ten(int k)
+// The arbiter's answer, a side or a whole label, counted.
+int Side(const auto& call)
 {
-    Extended p = 1;
-    for (int i = 0; i < (k < 0 ? -k : k); ++i)
-        p *= 10;
-    return k < 0 ? 1 / p : p;
+    Count_Arbiter();
+    return call();
 }
 
-// The test below in arithmetic, where it is quick to decide: lo and hi
-// scaled to nine digits before the point lie between the same two
-// half-way points k - 1/2 and k + 1/2. Scaling and the two products round
-// by a few units of 2^-64 at most (the power of ten is exact, or within an
-// ulp of powl); widening the interval by 1e-18 of itself covers that, so a
-// "same" is never wrong. Near a power of ten, or too near a half-way point
-// to tell, it gives no answer.
-enum class Verdict { Same, Differ, Unknown };
-
-Verdict Quick_Labels(Extended lo, Extended hi)
+// What the reading of x into extended may move ln T by: the extended x is
+// within a relative 2^-64 of the typed one, so ln T moves by at most
+// |d ln T / d ln x| 2^-64 = (x f(x) / T) 2^-64 to first order; 1.01 covers the
+// change of that slope over the distance, which is small when
+// (|a - 1| + x/2 + x f / T) 2^-64 < 0.005 (the slope's relative derivative in
+// ln x). Elsewhere no bound is given.
+Extended Reading_Error(const Typed_Number& x, Extended log_slope_term, Extended a)
 {
-    constexpr Extended Slack = 1e-18L;
-    const int e = static_cast<int>(std::floor(std::log10(lo)));
-    const int k = 8 - e;
-    const Extended scale = k >= -27 && k <= 27 ? Exact_Power_Of_Ten(k) : std::pow(10.0L, k);
-    const Extended m_lo = lo * scale * (1 - Slack);
-    const Extended m_hi = hi * scale * (1 + Slack);
-    if (!(m_lo >= 1.0e8L + 1) || !(m_hi < 1.0e9L - 1))
-        return Verdict::Unknown;
-    return std::floor(m_lo + 0.5L) == std::floor(m_hi + 0.5L) ? Verdict::Same : Verdict::Differ;
+    if (x.exact_in_extended)
+        return 0;
+    const Extended r = std::exp(log_slope_term);
+    if (!((std::fabs(a - 1) + x.value / 2 + r) * U < 0.005L))
+        return Inf;
+    return 1.01L * r * U;
 }
-
-// True when every value within a relative bound of v > 0 shows the same
-// nine digits.
-bool Label_Is_Certain(Extended v, Extended relative_bound)
-{
-    if (!(relative_bound < 1e-3L) || !(v > 0))
-        return false;
-    const Extended b = std::max(relative_bound, Min_Relative_Bound);
-    const Extended lo = v * (1 - b);
-    const Extended hi = v * (1 + b);
-    if (Quick_Labels(lo, hi) == Verdict::Same)
-        return true;
-    return Same_Label(Label_Of(lo), Label_Of(hi));
-}
-
-// The accurate phase's logarithm of one tail.
-Extended Accurate_Log_Tail(Extended x, std::int32_t df, bool upper)
-{
-    if (!(x > 0))
-        return upper ? 0.0L : -Inf;
-    const Smaller_Tail t = Chi_Log_Smaller_Tail_DF(x, df);
-    if (t.upper == upper)
-        return t.log_value;
-    return std::log1p(-std::exp(t.log_value));
-}
-
-// What is allowed for the accurate tails where they enter a sum: tails.h
-// claims 2e-17 relative, growing as |ln tail| 2^-64 far out, but a lower
-// tail of 1e-2163 at df = 41216 was found 1.5e-14 off mpmath (3 |ln| 2^-64);
-// 64 |ln| 2^-64 covers that.
-Extended Accurate_Error(Extended log_tail) { return 8e-17L + 64 * U * std::fabs(log_tail); }
 
 // ------------------------------------------------------------ probabilities
 
-Extended Probability(Extended x, std::int32_t df, bool upper, Fault too_small)
+struct Decision {
+    Label label;
+    Extended value;
+};
+
+// A label decided from the fast range, or by the arbiter: `sign(m)` gives the
+// side of the answer against an exact midpoint m, `label()` the whole label.
+template <class Sign_At, class Whole>
+Label Decide(std::optional<Range> range, int digits, const Sign_At& sign_at, const Whole& whole)
 {
-    if (!(x > 0))
-        return upper ? 1.0L : 0.0L;
-    const Fast_Tail f = Fast_Log_Tail(x, df, upper);
-    if (f.log_value + f.error < Log_Smallest)
-        throw Calc_Error(too_small);
-    if (f.log_value - f.error >= Log_Smallest) {
-        const Extended v = std::exp(f.log_value);
-        // exp rounds once more; the logarithm's error is relative to first
-        // order, 1.01 covers the second.
-        if (Label_Is_Certain(v, 1.01L * f.error + 2 * U))
-            return v;
+    if (range && digits <= Fast_Digits) {
+        if (const std::optional<Label> l = Label_If_Certain(range->lo, range->hi, digits))
+            return *l;
+        Count_Fallback();
+        if (const std::optional<Label> inner = Single_Midpoint(range->lo, range->hi, digits))
+            return Label_By_Side(*inner, Side([&] { return sign_at(Midpoint_Above(*inner)); }));
+    } else {
+        Count_Fallback();
     }
-    Count_Fallback();
-    const Extended L = Accurate_Log_Tail(x, df, upper);
-    if (!(L >= Log_Smallest))
-        throw Calc_Error(too_small);
-    return std::exp(L);
+    Count_Arbiter();
+    return whole();
+}
+
+Fault Too_Small_Fault(Form form)
+{
+    switch (form) {
+    case Form::Upper_Tail:
+        return Fault::Q_Too_Small;
+    case Form::Lower_Tail:
+        return Fault::Lower_Too_Small;
+    default:
+        return Fault::Interval_Too_Small;
+    }
+}
+
+const Exact_Number& Exact_Smallest()
+{
+    static const Exact_Number e = Exact_Of_Extended(Smallest);
+    return e;
+}
+
+Answer One(Label l, Extended v)
+{
+    Answer a;
+    a.labels.push_back(std::move(l));
+    a.values.push_back(v);
+    return a;
+}
+
+Answer Fault_Answer(Fault f)
+{
+    Answer a;
+    a.fault = f;
+    return a;
+}
+
+// The order of two nonnegative decimal integers without leading zeros.
+int Compare_Integers(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+Answer Tail(const Question& q)
+{
+    const bool upper = q.form == Form::Upper_Tail;
+    const Typed_Number& x = q.a;
+    const Exact_Number& df = q.df.exact;
+    if (x.exact.numerator.front() == '-' || x.exact.numerator == "0") {
+        const bool one = upper;  // T(x) is 1 or 0 for x <= 0
+        if (q.log_result)
+            return one ? One(Label{}, 0) : One(Label{Label::Kind::Infinity, true, "", 0}, -Inf);
+        return One(Label_Of_Extended(one ? 1 : 0, q.digits), one ? 1 : 0);
+    }
+    // A positive x below the extended range reads as 0: the arbiter alone.
+    std::optional<Range> range;
+    Extended L = 0, e = Inf;
+    if (q.df.exact_in_extended && x.value > 0) {
+        const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, upper);
+        L = f.log_value;
+        e = f.error + Reading_Error(x, f.log_density - f.log_value + std::log(x.value), q.df.value / 2);
+    }
+    if (!q.log_result) {
+        if (L + e < Log_Smallest)
+            return Fault_Answer(Too_Small_Fault(q.form));
+        if (!(L - e >= Log_Smallest)) {
+            if (Side([&] { return Arbiter_Tail_Sign(x.exact, df, upper, Exact_Smallest()); }) < 0)
+                return Fault_Answer(Too_Small_Fault(q.form));
+        }
+    }
+    if (std::isfinite(e)) {
+        if (q.log_result) {
+            range = Absolute_Range(L, e);
+        } else if (L - e >= Log_Smallest) {
+            // exp rounds once more; the logarithm's error is relative to first
+            // order, 1.01 covers the second.
+            range = Relative_Range(std::exp(L), 1.01L * e + 2 * U);
+        }
+    }
+    const Label l = Decide(
+        range, q.digits,
+        [&](const Exact_Number& m) { return Arbiter_Tail_Sign(x.exact, df, upper, m, q.log_result); },
+        [&] { return Arbiter_Tail_Label(x.exact, df, upper, q.log_result, q.digits); });
+    const Extended v = range ? (q.log_result ? L : std::exp(L)) : Extended_Of_Label(l);
+    return One(l, v);
 }
 
 // ln(e^L1 - e^L2) for L1 > L2 with the errors e1, e2 of the two logarithms.
 struct Log_Bounded {
     Extended value, error;
-    Extended cancellation = 0;  // how much larger the parts are than the result
 };
 
 Log_Bounded Log_Difference(Extended L1, Extended e1, Extended L2, Extended e2)
@@ -153,8 +239,7 @@ Log_Bounded Log_Difference(Extended L1, Extended e1, Extended L2, Extended e2)
     if (!(w < 1))
         return {-Inf, Inf};
     const Extended v = L1 + std::log1p(-w);
-    return {v, e1 + (e1 + e2 + 2 * U) * w / (1 - w) + U * (std::fabs(v) + std::fabs(L1) + 2),
-            w / (1 - w)};
+    return {v, e1 + (e1 + e2 + 2 * U) * w / (1 - w) + U * (std::fabs(v) + std::fabs(L1) + 2)};
 }
 
 // ln(1 - e^L1 - e^L2), both tails below about 0.6.
@@ -166,54 +251,136 @@ Log_Bounded Log_Middle(Extended L1, Extended e1, Extended L2, Extended e2)
         return {-Inf, Inf};
     const Extended abs_error = t1 * (e1 + 2 * U) + t2 * (e2 + 2 * U) + 3 * U;
     const Extended v = std::log(r);
-    return {v, abs_error / r + U * (std::fabs(v) + 1), (t1 + t2) / r};
+    return {v, abs_error / r + U * (std::fabs(v) + 1)};
 }
 
-// ln P(a < X <= b) from two tails, each given as a function (x, upper) ->
-// (log, error).
-template <class Tail>
-Log_Bounded Interval_From_Tails(Extended a, Extended b, std::int32_t df, const Tail& tail)
+// ln P(a < X <= b) from the fast tails: differences of the smaller tails
+// (upper ones above the mean df, lower ones below it), or one minus both.
+Log_Bounded Fast_Interval(Extended a, Extended b, Extended df, Extended& log_fa, Extended& log_fb)
 {
-    // The accurate tails' own sides, so that each tail used is the smaller.
-    const Extended m = Chi_Tail_Switch_Point(df);
-    if (a >= m) {
-        const Log_Bounded qa = tail(a, true), qb = tail(b, true);
+    const auto tail = [df](Extended x, bool upper, Extended& log_f) {
+        const Fast_Tail f = Fast_Log_Tail(x, df, upper);
+        log_f = f.log_density;
+        return Log_Bounded{f.log_value, f.error};
+    };
+    log_fa = -Inf;
+    if (a >= df) {
+        const Log_Bounded qa = tail(a, true, log_fa), qb = tail(b, true, log_fb);
         return Log_Difference(qa.value, qa.error, qb.value, qb.error);
     }
-    if (b <= m) {
-        const Log_Bounded pb = tail(b, false);
+    if (b <= df) {
+        const Log_Bounded pb = tail(b, false, log_fb);
         if (!(a > 0))
             return pb;
-        const Log_Bounded pa = tail(a, false);
+        const Log_Bounded pa = tail(a, false, log_fa);
         return Log_Difference(pb.value, pb.error, pa.value, pa.error);
     }
-    const Log_Bounded qb = tail(b, true);
+    const Log_Bounded qb = tail(b, true, log_fb);
     if (!(a > 0))
         return {std::log1p(-std::exp(qb.value)), 2 * (qb.error + 2 * U)};
-    const Log_Bounded pa = tail(a, false);
+    const Log_Bounded pa = tail(a, false, log_fa);
     return Log_Middle(pa.value, pa.error, qb.value, qb.error);
 }
 
-// ln of the integral of the density over [a, b], relative to the density at
-// a, in a variable v in [0, 4] (the integrator accepts no piece 1 or more
-// wide): for narrow intervals, where both differences of tails cancel.
-Extended Log_Density_Integral(Extended a, Extended b, std::int32_t df)
+Answer Interval(const Question& q)
 {
-    const Extended n = static_cast<Extended>(df) / 2 - 1;
-    const Extended h = (b - a) / 4;
-    const auto kernel = [n, a, h](Extended v) {
-        const Extended s = h * v;
-        return std::exp(n * std::log1p(s / a) - s / 2);
-    };
-    return Chi_Log_Density_DF(a, df) + std::log(h) + std::log(Integrate(kernel, 0.0L, 4.0L));
+    if (!(q.a.value <= q.b.value))
+        return Fault_Answer(Fault::Invalid_Op);
+    const Exact_Number& df = q.df.exact;
+    if (q.a.value == q.b.value && q.a.exact_in_extended && q.b.exact_in_extended)
+        return q.log_result ? One(Label{Label::Kind::Infinity, true, "", 0}, -Inf) : One(Label{}, 0);
+    Extended L = 0, e = Inf;
+    if (q.df.exact_in_extended && q.b.value > 0 && q.a.value < q.b.value) {
+        const Extended a = std::max<Extended>(q.a.value, 0);
+        Extended log_fa = -Inf, log_fb = -Inf;
+        const Log_Bounded r = Fast_Interval(a, q.b.value, q.df.value, log_fa, log_fb);
+        L = r.value;
+        e = r.error;
+        if (std::isfinite(e) && a > 0)
+            e += Reading_Error(q.a, log_fa + std::log(a) - L, q.df.value / 2);
+        if (std::isfinite(e))
+            e += Reading_Error(q.b, log_fb + std::log(q.b.value) - L, q.df.value / 2);
+    }
+    if (!q.log_result) {
+        if (L + e < Log_Smallest)
+            return Fault_Answer(Fault::Interval_Too_Small);
+        if (!(L - e >= Log_Smallest)) {
+            if (Side([&] { return Arbiter_Interval_Sign(q.a.exact, q.b.exact, df, Exact_Smallest()); }) < 0)
+                return Fault_Answer(Fault::Interval_Too_Small);
+        }
+    }
+    std::optional<Range> range;
+    if (std::isfinite(e)) {
+        if (q.log_result)
+            range = Absolute_Range(L, e);
+        else if (L - e >= Log_Smallest)
+            range = Relative_Range(std::exp(L), 1.01L * e + 2 * U);
+    }
+    const Label l = Decide(
+        range, q.digits,
+        [&](const Exact_Number& m) {
+            return Arbiter_Interval_Sign(q.a.exact, q.b.exact, df, m, q.log_result);
+        },
+        [&] { return Arbiter_Interval_Label(q.a.exact, q.b.exact, df, q.log_result, q.digits); });
+    const Extended v = range ? (q.log_result ? L : std::exp(L)) : Extended_Of_Label(l);
+    return One(l, v);
+}
+
+// ------------------------------------------------------------ the density
+
+// No bound of the fast phase's density is kept: the arbiter gives its label
+// (the fast value is for pictures). At x = 0 the limit: infinite for df < 2,
+// 1/2 for df = 2, 0 above.
+Answer Density(const Question& q)
+{
+    const Typed_Number& x = q.a;
+    if (x.exact.numerator.front() == '-')
+        return Fault_Answer(Fault::Invalid_Value);
+    if (x.exact.numerator == "0") {
+        const bool two = q.df.exact_in_extended && q.df.value == 2;
+        // A df read as 2 but not exactly 2 lies within 2^-63 of it: its side
+        // of 2 from the exact ratio (numerator against twice the denominator).
+        const bool below = q.df.value < 2 ||
+                           (q.df.value == 2 && !two &&
+                            Compare_Integers(q.df.exact.numerator,
+                                             Exact_Half(q.df.exact).denominator) < 0);
+        if (!two) {
+            if (below)
+                return One(Label{Label::Kind::Infinity, false, "", 0}, Inf);
+            return q.log_result ? One(Label{Label::Kind::Infinity, true, "", 0}, -Inf)
+                                : One(Label{}, 0);
+        }
+    }
+    Count_Fallback();
+    Count_Arbiter();
+    const Label l = Arbiter_Density_Label(x.exact, q.df.exact, q.log_result, q.digits);
+    Extended v = Extended_Of_Label(l);
+    if (x.value > 0 && q.df.value > 0) {
+        const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, true);
+        v = q.log_result ? f.log_density : std::exp(f.log_density);
+    }
+    return One(l, v);
 }
 
 // ------------------------------------------------------------ quantiles
 
-// The normal upper quantile for 0 < t <= 1/2 (A&S 26.2.23, |error| < 4.5e-4).
-Extended Normal_Upper_Quantile(Extended t)
+// ln Gamma(a) for the start only (a rough Stirling sum after shifting a past
+// 10; a start needs no bound).
+Extended Start_Log_Gamma(Extended a)
 {
-    const Extended w = std::sqrt(-2 * std::log(t));
+    Extended shift = 0;
+    while (a < 10) {
+        shift -= std::log(a);
+        a += 1;
+    }
+    return shift + (a - 0.5L) * std::log(a) - a + 0.918938533204672741780329736406L +
+           1 / (12 * a) - 1 / (360 * a * a * a);
+}
+
+// The normal upper quantile for ln t, t <= 1/2 (A&S 26.2.23, |error| < 4.5e-4).
+Extended Normal_Upper_Quantile(Extended log_t)
+{
+    const Extended w = std::sqrt(-2 * log_t);
     return w - (2.515517L + w * (0.802853L + w * 0.010328L)) /
                    (1 + w * (1.432788L + w * (0.189269L + w * 0.001308L)));
 }
@@ -224,36 +391,33 @@ Extended Normal_Upper_Quantile(Extended t)
 // (its logarithm, as the value may be far below the range); for the upper
 // tail of few degrees of freedom far out, where Q(a, y) ~ y^(a-1) e^-y / Gamma(a),
 // y = -ln t + (a - 1) ln y - ln Gamma(a) by a few substitutions.
-Extended Log_Start(Extended log_t, Extended t, std::int32_t df, bool upper)
+Extended Log_Start(Extended log_t, Extended df, bool upper)
 {
-    const Extended a = static_cast<Extended>(df) / 2;
-    const Extended z = Normal_Upper_Quantile(t);
+    const Extended a = df / 2;
+    const Extended z = Normal_Upper_Quantile(log_t);
     const Extended c = 2.0L / (9.0L * df);
     const Extended cube = 1 - c + (upper ? z : -z) * std::sqrt(c);
     const Extended wh = cube > 0 ? df * cube * cube * cube : 0;
     if (!upper) {
-        // The cube is good down to where it nears 0; below, the power.
         if (cube > 0.2L)
             return std::log(wh);
-        return (log_t + Log_Gamma(a + 1)) / a + std::log(2.0L);
+        return (log_t + Start_Log_Gamma(a + 1)) / a + Ln2;
     }
     if (df < 10 && -log_t > 4 * a + 4) {
         Extended y = -log_t;
         for (int i = 0; i < 4; ++i)
-            y = -log_t + (a - 1) * std::log(y) - Log_Gamma(a);
+            y = -log_t + (a - 1) * std::log(y) - Start_Log_Gamma(a);
         if (y > a)
             return std::log(2 * y);
     }
     return std::log(wh > 0 ? wh : 2 * a);
 }
 
-// The quantile's result of the fast phase: x, and a relative bound on its
-// error (infinite when the iteration did not settle).
-constexpr Extended Value_Bound = 1e-15L;
-
 struct Fast_Root {
-    Extended x, bound;
+    Extended x, bound;  // x and a relative bound on its error (infinite if none)
 };
+
+constexpr Extended Value_Bound = 1e-15L;
 
 // Halley's iteration on g(x) = ln T(x) - ln t, T the tail on `upper`'s
 // side, in the variable ln x for the lower tail (which may be solved by x
@@ -265,15 +429,16 @@ struct Fast_Root {
 // |x* - x| <= 1.01 (|g| + e_T + e_t) / |g'|, the 1.01 covering the change
 // of g' over that distance, which is checked to be below 0.5 % (|g''/g'|
 // times the distance). The iteration ends as soon as that bound certifies
-// the label and is below Value_Bound or the residual within the noise, or when the steps no longer
-// move x (the best iterate is then certified, or not, by the caller).
-Fast_Root Fast_Quantile(Extended log_t, Extended t, std::int32_t df, bool upper)
+// the label and is below Value_Bound or the residual within the noise, or
+// when the steps no longer move x.
+Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool upper, int digits)
 {
-    const Extended a = static_cast<Extended>(df) / 2;
-    const Extended log_t_error = U * (std::fabs(log_t) + 1);
-    Extended log_x = Log_Start(log_t, t, df, upper);
-    if (!upper && df == 1 && !(log_x > Log_Smallest + 1))
-        return {std::exp(log_x), Inf};  // left to the caller's range test
+    const Extended a = df / 2;
+    Extended log_x = Log_Start(log_t, df, upper);
+    // A start below the range (only df <= 1 has such quantiles: for df >= 2
+    // the lower quantile is above 2t) is left to the caller's range test.
+    if (!upper && df <= 1 && !(log_x > Log_Smallest + 1))
+        return {std::exp(log_x), Inf};
     Extended x = std::exp(log_x);
     Extended lo = 0, hi = Inf;
     Extended best_bound = Inf, best_x = x;
@@ -283,8 +448,7 @@ Fast_Root Fast_Quantile(Extended log_t, Extended t, std::int32_t df, bool upper)
             break;
         const Extended g = f.log_value - log_t;
         const Extended slope = (upper ? -1 : 1) * std::exp(f.log_density - f.log_value);
-        // g''/g' = f'/f - g' = (a - 1)/x - 1/2 - g': the ratio, as g' itself
-        // may be near the top of the range where x is tiny.
+        // g''/g' = f'/f - g' = (a - 1)/x - 1/2 - g'.
         const Extended bend = (a - 1) / x - 0.5L - slope;
         const Extended dist = 1.01L * (std::fabs(g) + f.error + log_t_error) / std::fabs(slope);
         if (std::isfinite(dist) && std::fabs(bend) * dist < 0.005L) {
@@ -293,31 +457,26 @@ Fast_Root Fast_Quantile(Extended log_t, Extended t, std::int32_t df, bool upper)
                 best_bound = rel;
                 best_x = x;
             }
-            // One step more than the label needs, as a rule: the value
-            // itself then gives p back through its tail to many digits. No
-            // step can do better once the residual is within the noise of
-            // the tail.
             const bool settled = std::fabs(g) <= 2 * (f.error + log_t_error);
-            if ((rel <= Value_Bound || settled) && Label_Is_Certain(x, rel))
-                return {x, rel};
+            if (rel <= Value_Bound || settled) {
+                const Range r = Relative_Range(x, rel);
+                if (digits > Fast_Digits || settled || Label_If_Certain(r.lo, r.hi, digits))
+                    return {x, rel};
+            }
         }
         if (g == 0)
             break;
-        // g falls with x for the upper tail, rises for the lower one.
         if ((g > 0) == upper)
             lo = x;
         else
             hi = x;
         Extended next;
         if (upper) {
-            // Halley: 2 g g' / (2 g'^2 - g g'') = 2 g / (g' (2 - g (g''/g') / g')).
             const Extended den = 2 - g * bend / slope;
             const Extended step = den > 0 ? 2 * g / (slope * den) : g / slope;
             next = x - step;
         } else {
-            // h(u) = g(e^u): h' = x g', h'' = x g' + x^2 g''.
             const Extended h1 = x * slope;
-            // h''/h' = 1 + x g''/g'.
             const Extended h_bend = 1 + x * bend;
             const Extended den = 2 - g * h_bend / h1;
             const Extended step = den > 0 ? 2 * g / (h1 * den) : g / h1;
@@ -338,164 +497,221 @@ Fast_Root Fast_Quantile(Extended log_t, Extended t, std::int32_t df, bool upper)
     return {best_x, best_bound};
 }
 
-// The nine-digit rounding midpoint between the labels of lo < hi, when
-// exactly one lies between them (their labels being neighbours).
-bool Single_Midpoint(Extended lo, Extended hi, Extended& midpoint, Label& below, Label& above)
+// The quantile of p (exact, or its logarithm when log_p) on the tail
+// `upper`: its label and a value.
+std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool upper,
+                                 const Exact_Number& p_exact, Fault& fault)
 {
-    below = Label_Of(lo);
-    above = Label_Of(hi);
-    if (Same_Label(below, above))
-        return false;
-    long long next = below.digits + 1;
-    int exponent = below.exponent;
-    if (next == 1000000000) {
-        next = 100000000;
-        ++exponent;
+    const Exact_Number& df = q.df.exact;
+    const Extended pv = p.value;
+    // The smaller tail's target t = p or 1 - p (exact for p >= 1/2) and its
+    // logarithm, with a bound on that logarithm's error: its own rounding, and
+    // the reading of p (a relative 2^-64 of p, so p/t 2^-64 relative in t;
+    // for ln p typed, 2^-64 |ln p| absolute).
+    bool small;
+    Extended log_t, log_t_error;
+    if (q.log_p) {
+        small = pv <= -Ln2;
+        log_t = small ? pv : std::log(-std::expm1(pv));
+        const Extended read = p.exact_in_extended ? 0 : U * std::fabs(pv);
+        log_t_error = small ? read
+                            : U * (std::fabs(log_t) + 3) + read * std::exp(pv) / -std::expm1(pv) * 1.01L;
+    } else {
+        small = pv <= 0.5L;
+        const Extended t = small ? pv : 1 - pv;
+        log_t = std::log(t);
+        log_t_error = U * (std::fabs(log_t) + 1) + (p.exact_in_extended ? 0 : 1.01L * U * pv / t);
     }
-    if (next != above.digits || exponent != above.exponent)
-        return false;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%lld5e%d", below.digits, below.exponent - 9);
-    midpoint = std::strtold(buf, nullptr);
-    return true;
-}
-
-// A value just beside the midpoint above `below` (towards `above` or not)
-// whose label is the one wanted: the nine digits, then 5 and a one or nines
-// (a relative 1e-16 from the midpoint).
-Extended Beside_Midpoint(Label below, bool up)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, up ? "%lld50000001e%d" : "%lld49999999e%d", below.digits,
-                  below.exponent - 16);
-    return std::strtold(buf, nullptr);
-}
-
-// The accurate phase for a quantile: Newton's iteration on the accurate
-// tail's logarithm from x (until it settles to 2^-62), then the side of the
-// one midpoint within a relative 1e-15 of the result, by the accurate tail
-// at the midpoint.
-Extended Accurate_Quantile(Extended x, Extended bound, Extended log_t, std::int32_t df, bool upper)
-{
-    if (!(bound < 1e-12L)) {
-        for (int i = 0; i < 30; ++i) {
-            const Extended L = Accurate_Log_Tail(x, df, upper);
-            const Extended slope = (upper ? -1 : 1) * std::exp(Chi_Log_Density_DF(x, df) - L);
-            Extended next = x - (L - log_t) / slope;
-            if (!(next > 0))
-                next = x / 4;
-            if (std::fabs(next - x) <= 0x1p-62L * x) {
-                x = next;
-                break;
+    const bool fast_upper = upper == small;
+    std::optional<Range> range;
+    Extended value = 0;
+    if (q.df.exact_in_extended && std::isfinite(log_t) && std::isfinite(log_t_error)) {
+        Fast_Root r = Fast_Quantile(log_t, log_t_error, q.df.value, fast_upper, q.digits);
+        if (!fast_upper && !(r.x > 0 && std::log(r.x) > Log_Smallest + 1) && q.df.value == 1) {
+            // Only one degree of freedom has quantiles this small (the lower
+            // quantile is about pi t^2 / 2 there; for df >= 2 it is above
+            // 2t): P(1/2, y) = erf(sqrt y) = 2 sqrt(y / pi) (1 - y/3 + ...),
+            // so ln x = ln(pi/2) + 2 ln t to a relative y/3 < 1e-4000, apart
+            // from the roundings of these few operations and ln t's error.
+            const Extended log_x = 0.451582705289454864726195229894882143L + 2 * log_t;
+            const Extended e = 4 * U * (std::fabs(log_x) + 2) + 2 * log_t_error;
+            if (log_x + e < Log_Smallest) {
+                fault = Fault::Underflow;
+                return std::nullopt;
             }
-            x = next;
+            r = {std::exp(log_x), log_x - e >= Log_Smallest ? 1.01L * e + 2 * U : Inf};
         }
-        bound = 1e-15L;
-    }
-    Extended m;
-    Label below, above;
-    if (!Single_Midpoint(x * (1 - bound), x * (1 + bound), m, below, above))
-        return x;
-    // T falls with x for the upper tail: T(m) > t puts the root above m.
-    const Extended L = Accurate_Log_Tail(m, df, upper);
-    const bool root_above = upper ? L > log_t : L < log_t;
-    const Extended margin = Min_Relative_Bound * 2;
-    if (root_above)
-        return x > m * (1 + margin) ? x : Beside_Midpoint(below, true);
-    return x < m * (1 - margin) ? x : Beside_Midpoint(below, false);
-}
-
-Extended Quantile(Extended p, std::int32_t df, bool upper_quantile)
-{
-    // The smaller tail's target t = p or 1 - p (exact for p >= 1/2).
-    const bool small_p = p <= 0.5L;
-    const bool upper = upper_quantile == small_p;
-    const Extended t = small_p ? p : 1 - p;
-    const Extended log_t = std::log(t);
-    const Fast_Root r = Fast_Quantile(log_t, t, df, upper);
-    Extended x = r.x;
-    if (!upper && !(x > 0 && std::log(x) > Log_Smallest + 1)) {
-        // Only one degree of freedom has quantiles this small (the lower
-        // quantile is about pi t^2 / 2 there; for df >= 2 it is above 2t):
-        // P(1/2, y) = erf(sqrt y) = 2 sqrt(y / pi) (1 - y/3 + ...), so
-        // ln x = ln(pi/2) + 2 ln t to a relative y/3 < 1e-4000, apart from
-        // the roundings of these few operations.
-        if (df == 1) {
-            const Extended log_x = std::log(Pi / 2) + 2 * log_t;
-            const Extended e = 4 * U * (std::fabs(log_x) + 2);
-            if (log_x + e < Log_Smallest)
-                throw Calc_Error(Fault::Underflow);
-            if (log_x - e >= Log_Smallest) {
-                x = std::exp(log_x);
-                if (Label_Is_Certain(x, 1.01L * e + 2 * U))
-                    return x;
+        value = r.x;
+        if (std::isfinite(r.bound)) {
+            range = Relative_Range(r.x, r.bound);
+            if (range->hi < Smallest) {
+                fault = Fault::Underflow;
+                return std::nullopt;
             }
-            Count_Fallback();
-            // At the edge of the range: the accurate tail at the smallest
-            // normal value tells whether the root lies below it.
-            if (Accurate_Log_Tail(Smallest, df, false) > log_t)
-                throw Calc_Error(Fault::Underflow);
-            return Accurate_Quantile(std::max(std::exp(log_x), Smallest), Inf, log_t, df, upper);
+            if (!(range->lo >= Smallest))
+                range.reset();
         }
     }
-    if (Label_Is_Certain(r.x, r.bound) && r.x >= Smallest)
-        return r.x;
-    Count_Fallback();
-    x = Accurate_Quantile(r.x, r.bound, log_t, df, upper);
-    if (!(x >= Smallest))
-        throw Calc_Error(Fault::Underflow);
-    return x;
+    if (!range && !upper) {
+        // Near or below the bottom of the range: the tail at the smallest
+        // normal value tells whether the root lies below it.
+        const int s = Side([&] { return Arbiter_Tail_Sign(Exact_Smallest(), df, false, p_exact, q.log_p); });
+        if (s > 0) {
+            fault = Fault::Underflow;
+            return std::nullopt;
+        }
+    }
+    const Label l = Decide(
+        range, q.digits,
+        [&](const Exact_Number& m) {
+            // T falls with x for the upper tail: T(m) > p puts the root above
+            // m; it rises for the lower one.
+            const int s = Arbiter_Tail_Sign(m, df, upper, p_exact, q.log_p);
+            return upper ? s : -s;
+        },
+        [&] { return Arbiter_Quantile_Label(p_exact, df, upper, q.log_p, q.digits); });
+    if (!range)
+        value = Extended_Of_Label(l);
+    return Decision{l, value};
+}
+
+bool Valid_Probability(const Question& q, const Typed_Number& p)
+{
+    if (q.log_p)
+        return p.exact.numerator.front() == '-';
+    return p.exact.numerator.front() != '-' && p.exact.numerator != "0" && p.value <= 1 &&
+           !(p.value == 1 && p.exact_in_extended);
 }
 
 }  // namespace
 
-Extended Chi2_Upper_Probability(Extended x, std::int32_t df)
+std::optional<Typed_Number> Typed_From_Text(std::string_view text, std::string_view sep)
 {
-    return Probability(x, df, true, Fault::Q_Too_Small);
+    const std::optional<Decimal> d = Decimal_From_Text(text, sep);
+    if (!d)
+        return std::nullopt;
+    const Extended_Bracket b = Bracket_Of(*d);
+    if (!std::isfinite(b.nearest))
+        return std::nullopt;
+    return Typed_Number{b.nearest, Exact_From_Decimal(*d), b.down == b.up};
 }
 
-Extended Chi2_Lower_Probability(Extended x, std::int32_t df)
+Typed_Number Typed_From_Extended(Extended v) { return {v, Exact_Of_Extended(v), true}; }
+
+Answer Ask(const Question& q)
 {
-    return Probability(x, df, false, Fault::Lower_Too_Small);
+    try {
+        if (q.digits < Min_Digits || q.digits > Max_Digits ||
+            q.df.exact.numerator.front() == '-' || q.df.exact.numerator == "0" ||
+            !(q.df.value > 0) || !std::isfinite(q.df.value))
+            return Fault_Answer(Fault::Invalid_Op);
+        switch (q.form) {
+        case Form::Upper_Tail:
+        case Form::Lower_Tail:
+            return Tail(q);
+        case Form::Interval:
+            return Interval(q);
+        case Form::Density:
+            return Density(q);
+        case Form::Upper_Quantile:
+        case Form::Lower_Quantile: {
+            if (!Valid_Probability(q, q.a))
+                return Fault_Answer(Fault::Invalid_Op);
+            Fault fault{};
+            const std::optional<Decision> d =
+                Quantile(q.a, q, q.form == Form::Upper_Quantile, q.a.exact, fault);
+            return d ? One(d->label, d->value) : Fault_Answer(fault);
+        }
+        case Form::Two_Sided: {
+            if (q.log_p || !Valid_Probability(q, q.a))
+                return Fault_Answer(Fault::Invalid_Op);
+            Typed_Number half = q.a;
+            half.value = q.a.value / 2;
+            half.exact = Exact_Half(q.a.exact);
+            // Halving is exact unless it leaves the normal range.
+            half.exact_in_extended = q.a.exact_in_extended && half.value >= Smallest;
+            Fault fault{};
+            Answer out;
+            for (const bool upper : {false, true}) {
+                const std::optional<Decision> d = Quantile(half, q, upper, half.exact, fault);
+                if (!d)
+                    return Fault_Answer(fault);
+                out.labels.push_back(d->label);
+                out.values.push_back(d->value);
+            }
+            return out;
+        }
+        }
+    } catch (const Calc_Error& e) {
+        return Fault_Answer(e.kind());
+    }
+    return Fault_Answer(Fault::Invalid_Op);
 }
+
+// ------------------------------------------------------------ the former interface
+
+namespace {
+
+// The label of 9 digits Format_General shows for v > 0: the 18-digit
+// decimal (printf's, to nearest) rounded half up.
+Label Shown_Label(Extended v)
+{
+    Label l = Label_Of_Extended(v, 18);
+    const bool up = l.digits[9] >= '5';
+    l.digits.resize(9);
+    return up ? Next_Away(l) : l;
+}
+
+bool Less(const Label& a, const Label& b)
+{
+    return a.exponent != b.exponent ? a.exponent < b.exponent : a.digits < b.digits;
+}
+
+// A value whose Format_General text is the label: `near` itself when it
+// shows so, else (near is then within about 5e-18 of the midpoint between
+// the two labels) the value a relative 1e-16 beside that midpoint on the
+// label's side.
+Extended Printable(const Label& l, Extended near)
+{
+    if (l.kind != Label::Kind::Finite || !(near > 0) || l.digits.size() != 9)
+        return Extended_Of_Label(l);
+    const Label shown = Shown_Label(near);
+    if (shown == l)
+        return near;
+    Label beside = Less(shown, l) ? shown : l;
+    beside.digits += Less(shown, l) ? "50000001" : "49999999";
+    return Extended_Of_Label(beside);
+}
+
+Extended Old(Form form, Extended a, Extended b, std::int32_t df)
+{
+    Question q;
+    q.form = form;
+    q.df = Typed_From_Extended(df);
+    q.a = Typed_From_Extended(a);
+    q.b = Typed_From_Extended(b);
+    const Answer r = Ask(q);
+    if (r.fault)
+        throw Calc_Error(*r.fault);
+    return Printable(r.labels.front(), r.values.front());
+}
+
+}  // namespace
+
+Extended Chi2_Upper_Probability(Extended x, std::int32_t df) { return Old(Form::Upper_Tail, x, 0, df); }
+
+Extended Chi2_Lower_Probability(Extended x, std::int32_t df) { return Old(Form::Lower_Tail, x, 0, df); }
 
 Extended Chi2_Interval_Probability(Extended a, Extended b, std::int32_t df)
 {
     if (!(b > a))
         return 0;
-    const auto fast = [df](Extended x, bool upper) {
-        const Fast_Tail f = Fast_Log_Tail(x, df, upper);
-        return Log_Bounded{f.log_value, f.error};
-    };
-    const Log_Bounded r = Interval_From_Tails(a, b, df, fast);
-    if (std::isfinite(r.error)) {
-        if (r.value + r.error < Log_Smallest)
-            throw Calc_Error(Fault::Interval_Too_Small);
-        if (r.value - r.error >= Log_Smallest) {
-            const Extended v = std::exp(r.value);
-            if (Label_Is_Certain(v, 1.01L * r.error + 2 * U))
-                return v;
-        }
-    }
-    Count_Fallback();
-    const auto accurate = [df](Extended x, bool upper) {
-        const Extended L = Accurate_Log_Tail(x, df, upper);
-        return Log_Bounded{L, Accurate_Error(L)};
-    };
-    Log_Bounded s = Interval_From_Tails(a, b, df, accurate);
-    // Where the difference cancels (the parts are more than 4 times the
-    // result, so that the tails' own errors would cost the result two
-    // digits), the density is integrated over the interval itself, which
-    // then holds a small part of the mass around it.
-    if (s.cancellation > 4 && a > 0)
-        s.value = Log_Density_Integral(a, b, df);
-    if (!(s.value >= Log_Smallest))
-        throw Calc_Error(Fault::Interval_Too_Small);
-    return std::exp(s.value);
+    return Old(Form::Interval, a, b, df);
 }
 
-Extended Chi2_Upper_Quantile(Extended p, std::int32_t df) { return Quantile(p, df, true); }
+Extended Chi2_Upper_Quantile(Extended p, std::int32_t df) { return Old(Form::Upper_Quantile, p, 0, df); }
 
-Extended Chi2_Lower_Quantile(Extended p, std::int32_t df) { return Quantile(p, df, false); }
+Extended Chi2_Lower_Quantile(Extended p, std::int32_t df) { return Old(Form::Lower_Quantile, p, 0, df); }
 
 std::uint64_t Engine_Fallback_Count() { return Fallbacks.load(std::memory_order_relaxed); }
+std::uint64_t Engine_Arbiter_Count() { return Arbiter_Calls.load(std::memory_order_relaxed); }

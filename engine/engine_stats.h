@@ -1,8 +1,10 @@
 // How often the engine's fast phase could not certify an answer and the
-// accurate phase decided: a count over the process, for the benchmark's
-// fallback rates. Counting costs one relaxed atomic increment per fallback.
+// arbiter decided, and how many arbiter calls that took: counts over the
+// process, for the benchmark's shares. Counting costs one relaxed atomic
+// increment per event.
 #pragma once
 
 #include <cstdint>
 
 std::uint64_t Engine_Fallback_Count();
+std::uint64_t Engine_Arbiter_Count();

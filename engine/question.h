@@ -1,0 +1,69 @@
+// One question and its answer for every face (the command line, the
+// distribution window): which form, the degrees of freedom and the inputs as
+// typed, how many digits; the answer is one label (two for the two-sided
+// pair), each the correctly rounded decimal of the exact answer for the
+// numbers as typed, or the fault of an answer outside the extended range.
+// Nothing here keeps state between calls; any thread may ask at once.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "arbiter.h"
+#include "calc_error.h"
+#include "label.h"
+#include "real.h"
+
+enum class Form {
+    Upper_Quantile,  // the x with P(X > x) = p
+    Lower_Quantile,  // the x with P(X <= x) = p
+    Upper_Tail,      // P(X > x)
+    Lower_Tail,      // P(X <= x)
+    Interval,        // P(a < X <= b)
+    Two_Sided,       // the lower and the upper quantile of p / 2
+    Density,         // f(x); at x = 0 its limit
+};
+
+// A number as typed: its exact decimal, the extended value nearest to it,
+// and whether that value is the number itself (0.05 is not, 2.5 is).
+struct Typed_Number {
+    Extended value = 0;
+    Exact_Number exact;
+    bool exact_in_extended = true;
+};
+
+// Str_To_Real's grammar (spaces, sign, digits with one separator, exponent);
+// nullopt if the text does not match or lies beyond the extended range.
+std::optional<Typed_Number> Typed_From_Text(std::string_view text, std::string_view sep);
+// An extended value as the number asked about (exact).
+Typed_Number Typed_From_Extended(Extended v);
+
+struct Question {
+    Form form = Form::Upper_Quantile;
+    Typed_Number df;  // any real > 0
+    Typed_Number a;   // p (its natural logarithm when log_p), x, or the interval's lower end
+    Typed_Number b;   // the interval's upper end
+    int digits = Default_Digits;  // Min_Digits .. Max_Digits
+    bool log_result = false;      // ln of the probability or density (tails, intervals, density)
+    bool log_p = false;           // p given as ln p (quantiles; not the two-sided pair)
+};
+
+struct Answer {
+    // One label, or the lower and the upper quantile of the two-sided pair.
+    std::vector<Label> labels;
+    // An extended value beside each label, for pictures: the fast phase's
+    // value where it has one (within its bound of the exact answer), else the
+    // label's; 0 or infinity where the answer lies outside the range.
+    std::vector<Extended> values;
+    std::optional<Fault> fault;
+};
+
+// The answer; never throws Calc_Error (the fault is in the answer). Faults:
+// Invalid_Op for inputs outside the form's domain (df <= 0, p outside (0, 1),
+// ln p >= 0, a > b, digits outside 1..100, log_p with the pair); Q_Too_Small,
+// Lower_Too_Small, Interval_Too_Small for a probability below the smallest
+// normal extended number (never with log_result); Underflow for a quantile
+// below it; Invalid_Value for the density at x < 0; Undecided where the
+// arbiter reached its cap.
+Answer Ask(const Question& question);
