@@ -1,6 +1,9 @@
 #include "typed_number.h"
 
 #include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 #include <locale.h>
 #include <stdlib.h>
 
@@ -137,4 +140,88 @@ Exact_Number Midpoint_Above(const Label& label)
     d.exponent = label.exponent;
     // Trailing zeros are harmless in the numerator: no normalisation needed.
     return Exact_From_Decimal(d);
+}
+
+namespace {
+
+// Decimal integers as base-10^9 limbs, least significant first.
+using Limbs = std::vector<std::uint32_t>;
+
+void Multiply(Limbs& v, std::uint32_t factor)
+{
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : v) {
+        const std::uint64_t t = std::uint64_t{limb} * factor + carry;
+        limb = static_cast<std::uint32_t>(t % 1000000000u);
+        carry = t / 1000000000u;
+    }
+    while (carry > 0) {
+        v.push_back(static_cast<std::uint32_t>(carry % 1000000000u));
+        carry /= 1000000000u;
+    }
+}
+
+Limbs Limbs_Of(std::uint64_t m)
+{
+    Limbs v;
+    do {
+        v.push_back(static_cast<std::uint32_t>(m % 1000000000u));
+        m /= 1000000000u;
+    } while (m > 0);
+    return v;
+}
+
+std::string Text_Of(const Limbs& v)
+{
+    std::string s = std::to_string(v.back());
+    for (std::size_t i = v.size() - 1; i-- > 0;) {
+        const std::string part = std::to_string(v[i]);
+        s.append(9 - part.size(), '0').append(part);
+    }
+    return s;
+}
+
+void Multiply_By_Power_Of_Two(Limbs& v, int k)
+{
+    for (; k >= 29; k -= 29)
+        Multiply(v, 1u << 29);
+    if (k > 0)
+        Multiply(v, 1u << k);
+}
+
+}  // namespace
+
+Exact_Number Exact_Of_Extended(Extended v)
+{
+    Exact_Number out;
+    if (v == 0)
+        return out;
+    int e = 0;
+    const Extended f = std::frexp(std::fabs(v), &e);
+    // |v| = m 2^(e - 64), m a 64-bit integer.
+    const std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(f, 64));
+    int k = e - 64;
+    Limbs num = Limbs_Of(m), den = Limbs_Of(1);
+    if (k >= 0)
+        Multiply_By_Power_Of_Two(num, k);
+    else
+        Multiply_By_Power_Of_Two(den, -k);
+    out.numerator = (v < 0 ? "-" : "") + Text_Of(num);
+    out.denominator = Text_Of(den);
+    return out;
+}
+
+Exact_Number Exact_Half(const Exact_Number& p)
+{
+    Exact_Number out = p;
+    Limbs den;
+    const std::string& d = p.denominator;
+    for (std::size_t end = d.size(); end > 0;) {
+        const std::size_t begin = end > 9 ? end - 9 : 0;
+        den.push_back(static_cast<std::uint32_t>(std::stoul(d.substr(begin, end - begin))));
+        end = begin;
+    }
+    Multiply(den, 2);
+    out.denominator = Text_Of(den);
+    return out;
 }

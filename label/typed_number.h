@@ -41,3 +41,10 @@ Extended_Bracket Bracket_Of(const Decimal& d);
 // The midpoint between a finite label and the next one away from zero:
 // 0.d1 ... dN 5 x 10^exponent, exactly.
 Exact_Number Midpoint_Above(const Label& label);
+
+// The exact value of a finite extended number, m / 2^k or m 2^k, in decimal
+// integers.
+Exact_Number Exact_Of_Extended(Extended v);
+
+// p / 2 exactly.
+Exact_Number Exact_Half(const Exact_Number& p);
