@@ -1,8 +1,16 @@
 // One program, two faces: without arguments the window (with --distribution
 // alone the distribution window), with arguments the command line, which
 // needs no display and starts no GUI application.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -22,6 +30,46 @@
 #include "plot_file.h"
 
 namespace {
+
+// A standard stream the program was started without (`>&-`) must not be
+// taken by the first descriptor the program or the toolkit opens itself: an
+// answer would go into it, or be lost. Each closed one of 0, 1 and 2 gets
+// /dev/null opened the other way round, standard input for writing and the
+// outputs for reading, so that the descriptor stays taken and every read or
+// write on it still fails with EBADF, "Bad file descriptor", as on a closed
+// one.
+void Occupy_Closed_Standard_Streams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free descriptor, which is fd: those below are open.
+        const int got = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY));
+        if (got >= 0 && got != fd) {
+            ::dup2(got, fd);
+            ::close(got);
+        }
+    }
+}
+
+// The toolkit's application object reads options of its own from the
+// arguments it is given (-platform, -reverse, -style, ...). The command line
+// is the program's alone: the object gets the program's name and nothing
+// else, and the arguments are read from argv.
+struct Fixed_Arguments {
+    explicit Fixed_Arguments(const char* program) : name(program), argv{name.data(), nullptr} {}
+    std::string name;
+    int argc = 1;
+    char* argv[2];
+};
+
+QStringList Arguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
 
 // A message Qt gave while the application connected to its display.
 struct Held_Message {
@@ -104,43 +152,116 @@ int Run_Window(int argc, char* argv[], bool distribution)
     return app.exec();
 }
 
+// Drawing fails in ways the toolkit and the font library do not all report:
+// without descriptors to spare the fonts are not opened and the picture is
+// drawn without its text; with little address space left a failed
+// allocation inside the font library ends the program with SIGSEGV. Before
+// anything is computed the picture's needs are asked of the system: a few
+// descriptors (the platform plugin, the font configuration and a font file,
+// each open for a moment; six where three are enough) and 20 MB of address
+// space (the fonts mapped and the image; the painting takes about 10 MB).
+// Returns "" or the system's reason.
+std::string Drawing_Resources_Missing()
+{
+    constexpr int Descriptors = 6;
+    int fds[Descriptors];
+    int got = 0;
+    int error = 0;
+    for (; got < Descriptors; ++got) {
+        fds[got] = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (fds[got] < 0) {
+            error = errno;
+            break;
+        }
+    }
+    for (int i = 0; i < got; ++i)
+        ::close(fds[i]);
+    if (error != 0)
+        return std::strerror(error);
+
+    constexpr std::size_t Space = std::size_t{20} << 20;
+    void* block = ::mmap(nullptr, Space, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return std::strerror(errno);
+    ::munmap(block, Space);
+    return {};
+}
+
+// Messages of picture mode. Qt's notes on the session it finds (no
+// XDG_RUNTIME_DIR, say) are not for the reader of a command. A fatal one
+// (no platform plugin could be loaded) ends the program with one line,
+// the plugin loader's reason where it gave one, and status 1 instead of an
+// abort.
+std::string Plot_Loader_Reason;
+
+void Plot_Message(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const std::string category = context.category != nullptr ? context.category : "";
+    if (type == QtWarningMsg && Plot_Loader_Reason.empty() &&
+        category == "qt.core.plugin.loader" && text.contains(QLatin1String("offscreen")))
+        Plot_Loader_Reason = text.toLocal8Bit().toStdString();
+    if (type == QtFatalMsg) {
+        const std::string reason = !Plot_Loader_Reason.empty()
+                                       ? Plot_Loader_Reason
+                                       : text.section(u'\n', 0, 0).toLocal8Bit().toStdString();
+        std::fprintf(stderr, "chisquare: 図を描けません (%s)\n", reason.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (type == QtCriticalMsg)
+        std::fprintf(stderr, "chisquare: %s\n", text.toLocal8Bit().constData());
+}
+
 // A command that also draws its answer: the picture needs fonts and a paint
 // engine but no display, which the offscreen platform gives.
 int Run_Plotting_Command(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Standard error is the command's own: Qt's notes on the session it
-    // finds (no XDG_RUNTIME_DIR, say) are not for its reader.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "chisquare: %s\n", text.toLocal8Bit().constData());
-    });
-    const QGuiApplication app(argc, argv);
-    const Plot_Writer writer = [](const Plot_Request& request, const std::string& path) {
-        Region region = Region::Upper;
-        if (request.region == Plot_Request::Region::Lower)
-            region = Region::Lower;
-        else if (request.region == Plot_Request::Region::Two_Sided)
-            region = Region::Two_Sided;
-        const Density_Picture picture{request.df, region, request.a, request.b};
-        return Write_Plot_File(picture, QString::fromStdString(path)).toStdString();
-    };
-    return Run_Command_Line(QCoreApplication::arguments(), std::cin, std::cout, std::cerr, writer);
+    qInstallMessageHandler(Plot_Message);
+    const std::string missing = Drawing_Resources_Missing();
+    if (!missing.empty()) {
+        std::fprintf(stderr, "chisquare: 図を描けません (%s)\n", missing.c_str());
+        return 1;
+    }
+    try {
+        Fixed_Arguments fixed(argv[0]);
+        const QGuiApplication app(fixed.argc, fixed.argv);
+        Plot_Writer writer;
+        writer.check = [](const std::string& path) {
+            return Check_Plot_Path(QString::fromStdString(path)).toStdString();
+        };
+        writer.write = [](const Plot_Request& request, const std::string& path) {
+            Region region = Region::Upper;
+            if (request.region == Plot_Request::Region::Lower)
+                region = Region::Lower;
+            else if (request.region == Plot_Request::Region::Two_Sided)
+                region = Region::Two_Sided;
+            const Density_Picture picture{request.df, region, request.a, request.b};
+            return Write_Plot_File(picture, QString::fromStdString(path)).toStdString();
+        };
+        return Run_Command_Line(Arguments(argc, argv), std::cin, std::cout, std::cerr, writer);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "chisquare: %s\n", std::strerror(ENOMEM));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "chisquare: %s\n", e.what());
+    }
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    Occupy_Closed_Standard_Streams();
     if (argc <= 1)
         return Run_Window(argc, argv, false);
     if (argc == 2 && std::string_view(argv[1]) == "--distribution")
         return Run_Window(argc, argv, true);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = Arguments(argc, argv);
     if (Wants_Plot(arguments))
         return Run_Plotting_Command(argc, argv);
-    const QCoreApplication app(argc, argv);
-    return Run_Command_Line(QCoreApplication::arguments(), std::cin, std::cout, std::cerr);
+    Fixed_Arguments fixed(argv[0]);
+    const QCoreApplication app(fixed.argc, fixed.argv);
+    return Run_Command_Line(arguments, std::cin, std::cout, std::cerr);
 }

@@ -209,6 +209,15 @@ int One_Value(Form form, const std::string& first, const std::string& df,
               const std::optional<std::string>& plot_file, const Plot_Writer& plot,
               std::ostream& out, std::ostream& err)
 {
+    // A picture that could not be written is known before anything is
+    // computed or written.
+    if (plot_file) {
+        const std::string reason = plot.check(*plot_file);
+        if (!reason.empty()) {
+            err << "chisquare: " << reason << '\n' << std::flush;
+            return Calculation_Failed;
+        }
+    }
     const Outcome outcome = Answer(form, first, df, Decimal_Separator());
     if (outcome.status != Answered) {
         err << outcome.text << '\n' << std::flush;
@@ -216,7 +225,7 @@ int One_Value(Form form, const std::string& first, const std::string& df,
     }
     Put(out, outcome.text + '\n');
     if (plot_file) {
-        const std::string reason = plot(outcome.region, *plot_file);
+        const std::string reason = plot.write(outcome.region, *plot_file);
         if (!reason.empty()) {
             err << "chisquare: " << reason << '\n' << std::flush;
             return Calculation_Failed;

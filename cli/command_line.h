@@ -37,12 +37,17 @@ struct Plot_Request {
     Extended b;
 };
 
-// Writes the picture of the request to the file; returns "" or the reason
-// it could not.
-using Plot_Writer = std::function<std::string(const Plot_Request&, const std::string& path)>;
+// What --plot needs: check tells, before anything is computed, whether a
+// picture could be written to the path (its extension, its folder); write
+// writes the picture of the request to the file. Each returns "" or the
+// reason it could not.
+struct Plot_Writer {
+    std::function<std::string(const std::string& path)> check;
+    std::function<std::string(const Plot_Request&, const std::string& path)> write;
+    explicit operator bool() const { return check && write; }
+};
 
-// arguments as QCoreApplication::arguments() gives them, the program's path
-// first. Answers go to out, each flushed as soon as it is written; messages
+// arguments as the program was given them, its path first. Answers go to out, each flushed as soon as it is written; messages
 // to err. --plot needs a plot writer (without one it is refused). Returns
 // the exit status.
 int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostream& out,

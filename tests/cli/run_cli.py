@@ -20,6 +20,9 @@ GROUP is one of
                   SVG that parses or a PNG of the picture's size
     streams       standard output that cannot be written (/dev/full, a
                   closed pipe) and standard input that cannot be read
+    trust         closed standard streams, pictures that cannot be written
+                  with the old file intact, the toolkit's options refused,
+                  resource limits
 
 Expected values are the documented examples and rows of the mpmath tables
 in REFERENCE_DIR (quantiles.tsv: critical values, cdf.tsv: P(X > x)),
@@ -465,14 +468,22 @@ def group_plot(program, reference_dir, version):
                     problems.append("PNG of %dx%d, expected 800x500" % struct.unpack(">II", head[16:24]))
             report("plot, " + name, problems)
 
-        out, err, status = run(program, ["--plot", os.path.join(tmp, "no", "such.svg"), "0.05", "5"])
-        report("plot into a folder that does not exist",
-               [] if status == 1 and err.startswith("chisquare: ") and out == "11.0704977\n"
-               else ["output %r, error %r, status %d" % (out, err, status)])
-        out, err, status = run(program, ["--plot", os.path.join(tmp, "a.txt"), "0.05", "5"])
-        report("plot with an unknown extension",
-               [] if status == 1 and err.startswith("chisquare: ")
-               else ["error %r, status %d" % (err, status)])
+        # A path that cannot take the picture is known before anything is
+        # computed or written.
+        for name, path in (("into a folder that does not exist", os.path.join(tmp, "no", "such.svg")),
+                           ("with an unknown extension", os.path.join(tmp, "a.txt")),
+                           ("as JPEG", os.path.join(tmp, "a.jpg")),
+                           ("onto a folder", tmp),
+                           ("onto a folder named .svg", os.path.join(tmp, "d.svg") + "/"),
+                           ("below a file", os.path.join(tmp, "a.txt", "b.svg"))):
+            if name == "below a file":
+                open(os.path.join(tmp, "a.txt"), "w").close()
+            if name == "onto a folder named .svg":
+                os.mkdir(os.path.join(tmp, "d.svg"))
+            out, err, status = run(program, ["--plot", path, "0.05", "5"])
+            report("plot " + name,
+                   [] if (status, out) == (1, "") and err.startswith("chisquare: ")
+                   and err.count("\n") == 1 else ["output %r, error %r, status %d" % (out, err, status)])
         out, err, status = run(program, ["--plot", os.path.join(tmp, "b.svg"), "2", "5"])
         report("plot of refused input",
                [] if (out, err, status) == ("", FAULT + "\n", 2) and not os.path.exists(
@@ -574,7 +585,180 @@ def group_streams(program, reference_dir, version):
     return tally.failures
 
 
-GROUPS = {"arguments": group_arguments, "batch": group_batch, "table": group_table,
+def is_sanitized(program):
+    """A build with AddressSanitizer reserves terabytes of address space and
+    cannot run under a small RLIMIT_AS."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def group_trust(program, reference_dir, version):
+    """No answer lost with status 0 and no file destroyed: closed standard
+    streams, files that cannot be written (a device through a link, a write
+    error part way through) with the old file intact, the toolkit's options
+    refused as the program's own input, and resource limits that end the
+    program with a message instead of a signal."""
+    import resource
+    import stat
+    import tempfile
+    tally = Tally()
+    report = tally.report
+    bad_fd = "chisquare: " + os.strerror(9) + "\n"  # EBADF
+
+    def run_closed(args, closed, stdin=b""):
+        def close():
+            for fd in closed:
+                os.close(fd)
+        p = subprocess.run([program] + args, input=None if 0 in closed else stdin,
+                           stdout=None if 1 in closed else subprocess.PIPE, stderr=subprocess.PIPE,
+                           env=env_for({}), timeout=TIMEOUT, preexec_fn=close)
+        return (p.stdout or b"").decode(), p.stderr.decode(), p.returncode
+
+    # The answer with nowhere to go is an error of the stream, whatever
+    # descriptor the toolkit opened meanwhile.
+    for name, args, closed, stdin, want in (
+            ("value, standard output closed", ["0.05", "1"], {1}, b"", ("", bad_fd, 1)),
+            ("upper tail, standard output closed",
+             ["--upper-tail", "4.183838126381897084368159", "2"], {1}, b"", ("", bad_fd, 1)),
+            ("batch, standard output closed", ["--batch"], {1}, b"#234567\n", ("", bad_fd, 1)),
+            ("table, standard output closed", ["--table"], {1}, b"", ("", bad_fd, 1)),
+            ("batch, standard input closed", ["--batch"], {0}, b"", ("", bad_fd, 1)),
+            ("refused input, standard error closed", ["0", "1"], {2}, b"", ("", "", 2)),
+            ("value, standard error closed", ["0.05", "1"], {2}, b"", ("3.84145882\n", "", 0))):
+        got = run_closed(args, closed, stdin)
+        report("closed: " + name, [] if got == want else ["got %r, expected %r" % (got, want)])
+
+    with tempfile.TemporaryDirectory() as tmp:
+        # Output closed in picture mode as well; the picture is still drawn.
+        path = os.path.join(tmp, "closed.svg")
+        got = run_closed(["--plot", path, "0.05", "1"], {1})
+        report("closed: plot, standard output closed",
+               [] if got == ("", bad_fd, 1) else ["got %r" % (got,)])
+
+        # /dev/full through a link: written in place, reported, and the
+        # device itself left a device.
+        for suffix in ("svg", "png"):
+            link = os.path.join(tmp, "full." + suffix)
+            os.symlink("/dev/full", link)
+            out, err, status = run(program, ["--plot", link, "0.05", "1"])
+            problems = []
+            if status != 1 or not err.startswith("chisquare: ") or os.strerror(28) not in err:
+                problems.append("status %d, error %r" % (status, err))
+            if not stat.S_ISCHR(os.stat("/dev/full").st_mode) or not os.path.islink(link):
+                problems.append("/dev/full or the link replaced")
+            report("plot to /dev/full through a link, " + suffix, problems)
+
+        # A write error part way through: a file size limit makes the
+        # writes beyond 4 KB fail (EFBIG, with SIGXFSZ ignored). The good
+        # picture already there survives byte for byte, and no temporary
+        # file is left beside it.
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+        for suffix in ("svg", "png"):
+            folder = os.path.join(tmp, "fsize-" + suffix)
+            os.mkdir(folder)
+            good = os.path.join(folder, "k." + suffix)
+            out, err, status = run(program, ["--plot", good, "--two-sided", "0.05", "100"])
+            with open(good, "rb") as f:
+                before = f.read()
+            p = subprocess.run([program, "--plot", good, "0.05", "1"], capture_output=True,
+                               env=env_for({}), timeout=TIMEOUT, preexec_fn=small_files)
+            with open(good, "rb") as f:
+                after = f.read()
+            problems = []
+            if status != 0 or len(before) <= 4096:
+                problems.append("the first picture: status %d, %d bytes" % (status, len(before)))
+            err = p.stderr.decode()
+            if p.returncode != 1 or not err.startswith("chisquare: ") or os.strerror(27) not in err:
+                problems.append("status %d, error %r" % (p.returncode, err))
+            if after != before:
+                problems.append("the old picture changed (%d bytes, was %d)" % (len(after), len(before)))
+            if os.listdir(folder) != ["k." + suffix]:
+                problems.append("left beside it: %r" % os.listdir(folder))
+            report("write error keeps the old picture, " + suffix, problems)
+
+        # A full filesystem of 64 KB, where the test may mount one.
+        mount = os.path.join(tmp, "small")
+        os.mkdir(mount)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", mount],
+                                 capture_output=True).returncode == 0 if os.geteuid() == 0 else False
+        if not mounted:
+            print("%-52s %s" % ("full filesystem", "skipped (no tmpfs can be mounted)"))
+        else:
+            try:
+                good = os.path.join(mount, "k.svg")
+                run(program, ["--plot", good, "--two-sided", "0.05", "100"])
+                with open(good, "rb") as f:
+                    before = f.read()
+                fd = os.open(os.path.join(mount, "fill"), os.O_WRONLY | os.O_CREAT)
+                try:
+                    while os.write(fd, b"x" * 4096) > 0:
+                        pass
+                except OSError:
+                    pass
+                os.close(fd)
+                problems = []
+                for target in ("k.svg", "new.svg", "new.png"):
+                    out, err, status = run(program, ["--plot", os.path.join(mount, target), "0.05", "1"])
+                    if status != 1 or os.strerror(28) not in err or not err.startswith("chisquare: "):
+                        problems.append("%s: status %d, error %r" % (target, status, err))
+                with open(good, "rb") as f:
+                    if f.read() != before:
+                        problems.append("the old picture changed")
+                if sorted(os.listdir(mount)) != ["fill", "k.svg"]:
+                    problems.append("left behind: %r" % sorted(os.listdir(mount)))
+                report("full filesystem keeps the old picture", problems)
+            finally:
+                subprocess.run(["umount", mount])
+
+        # The toolkit's own options are the program's refused input.
+        for name, args in (("-platform in picture mode", ["--plot", os.path.join(tmp, "x.svg"),
+                                                          "-platform", "xcb", "0.05", "1"]),
+                           ("-reverse in picture mode", ["--plot", os.path.join(tmp, "x.svg"),
+                                                         "-reverse", "0.05", "1"]),
+                           ("-reverse", ["-reverse", "0.05", "1"]),
+                           ("-platform", ["-platform", "xcb", "0.05", "1"])):
+            out, err, status = run(program, args)
+            report("refused: " + name,
+                   [] if (status, out) == (2, "") and Usage("").check(err)
+                   and not os.path.exists(os.path.join(tmp, "x.svg"))
+                   else ["status %d, output %r, error %r" % (status, out, err[:200])])
+
+        # Resource limits: a message and a status, never a signal. A 64 KB
+        # stack reads the longest numbers the C library is given.
+        def limited(kind, value):
+            return lambda: resource.setrlimit(kind, (value, value))
+        long_x = "0." + "3" * 20000 + "e-4000 5\n"
+        limits = [("stack 64 KB, 1e-4000 2147483647", ["1e-4000", "2147483647"], "",
+                   resource.RLIMIT_STACK, 64 << 10, ("2.15638784E9\n", "", 0)),
+                  ("stack 64 KB, batch of long numbers", ["--batch", "--upper-tail"],
+                   long_x + "1e-4000 2147483647\n", resource.RLIMIT_STACK, 64 << 10,
+                   ("1\n1\n", "", 0)),
+                  ("4 descriptors, picture", ["--plot", os.path.join(tmp, "n.svg"), "0.05", "1"],
+                   "", resource.RLIMIT_NOFILE, 4, None)]
+        if not is_sanitized(program):
+            limits += [("90 MB of address space, picture",
+                        ["--plot", os.path.join(tmp, "v.png"), "0.05", "1"], "",
+                        resource.RLIMIT_AS, 90000 << 10, None)]
+        for name, args, stdin, kind, value, want in limits:
+            p = subprocess.run([program] + args, input=stdin.encode(), capture_output=True,
+                               env=env_for({}), timeout=TIMEOUT, preexec_fn=limited(kind, value))
+            got = (p.stdout.decode(), p.stderr.decode(), p.returncode)
+            if want is None:
+                # Drawing refused with its reason, or drawn: no signal, no
+                # unprefixed message, and a status that tells which.
+                drawn = os.path.exists(args[1])
+                ok = ((got[2] == 1 and not drawn and got[0] == "" and got[1].startswith("chisquare: ")
+                       and got[1].count("\n") == 1)
+                      or (got[2] == 0 and drawn and got[1] == ""))
+            else:
+                ok = got == want
+            report("limit: " + name, [] if ok else ["got %r" % ((got[0][:80], got[1][:300], got[2]),)])
+    return tally.failures
+
+
+GROUPS = {"trust": group_trust, "arguments": group_arguments, "batch": group_batch, "table": group_table,
           "window_start": group_window_start, "streams": group_streams, "plot": group_plot}
 
 
