@@ -22,6 +22,7 @@
 #include "engine.h"
 #include "messages.h"
 #include "number_input.h"
+#include "test_commands.h"
 
 namespace {
 
@@ -456,6 +457,8 @@ int Dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, 
 int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostream& out,
                      std::ostream& err, const Plot_Writer& plot)
 {
+    if (const std::optional<int> status = Run_Test_Command(arguments, in, out, err))
+        return *status;
     try {
         return Dispatch(arguments, in, out, err, plot);
     } catch (const Stream_Failed& e) {

@@ -470,6 +470,24 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
     return r;
 }
 
+Shown Read_Alpha(std::string_view text)
+{
+    const std::optional<Exact> alpha = Exact::From_Decimal(Trim(text));
+    if (!alpha || alpha->Sign() <= 0 || !(*alpha < Exact(1)))
+        throw Stat_Input_Error("有意水準 α 「" + std::string(Trim(text)) +
+                               "」 は 0 と 1 の間の数です。");
+    return Show(*alpha, Default_Digits);
+}
+
+std::string Decision_Text(const P_Value& p, const Shown& alpha, const std::string& hypothesis)
+{
+    const std::string a = Format_Label(alpha.label, ".");
+    // A p-value below the extended range lies below every alpha typed.
+    if (p.below_range || p.value <= alpha.value)
+        return "有意水準 α = " + a + " で「" + hypothesis + "」の仮説は棄却されます (p ≤ α)。";
+    return "有意水準 α = " + a + " で「" + hypothesis + "」の仮説は棄却されません (p > α)。";
+}
+
 Variance_Result Test_Variance(const Variance_Input& in)
 {
     Variance_Result r;

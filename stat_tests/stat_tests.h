@@ -162,6 +162,12 @@ struct Variance_Result {
 };
 Variance_Result Test_Variance(const Variance_Input& input);
 
+// A significance level as typed, 0 < alpha < 1. Throws Stat_Input_Error.
+Shown Read_Alpha(std::string_view text);
+// The sentence of the decision at alpha: whether p <= alpha rejects the
+// hypothesis named (e.g. "独立").
+std::string Decision_Text(const P_Value& p, const Shown& alpha, const std::string& hypothesis);
+
 // The reports: JSON (one object, numbers with "." and the labels' digits)
 // and the text in Japanese.
 std::string Independence_Json(const Independence_Result& r);
