@@ -93,7 +93,7 @@ Bounded Log_Prefix(Extended a, const Half_X& h, Extended df)
         // derivative in mu is -mu / (1 + mu)); then the product.
         const Bounded L = Log1p_Minus(mu);
         main = a * L.value;
-        main_error = a * L.error + 2 * U * a * mu * mu / (1 + mu) + U * std::fabs(main);
+        main_error = a * L.error + 2 * U * a * std::fabs(mu) * (std::fabs(mu) / (1 + mu)) + U * std::fabs(main);
     } else {
         // Far below the mode: no cancellation between the two terms.
         // ln y - ln a rather than ln(y/a): y/a may fall below the range.
@@ -250,7 +250,7 @@ Core Uniform(Extended a, Extended y)
     const Bounded L = Log1p_Minus(mu);
     const Extended t = -L.value;  // eta^2 / 2
     const Extended z2 = a * t;
-    const Extended z2_error = a * L.error + 2 * U * a * mu * mu / (1 + mu) + U * z2;
+    const Extended z2_error = a * L.error + 2 * U * a * std::fabs(mu) * (std::fabs(mu) / (1 + mu)) + U * z2;
     const Extended eta = std::copysign(std::sqrt(2 * t), mu);
     const Extended z = std::sqrt(z2);
     const Bounded ex = Erfcx(z, z2);

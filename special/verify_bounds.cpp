@@ -1,0 +1,195 @@
+// Checks the fast tails' error bounds against ball arithmetic: for each
+// method's region, random points and points at the regions' edges (far
+// tails down to the bottom of the extended range, df from 1e-6 to 1e12,
+// whole df up to 2147483647 among them), |computed - exact| <= bound,
+// with the exact ln T enclosed by the arbiter (Arb) at 160 bits. Prints,
+// per method, the points checked, the largest (|computed - mid| + radius)
+// / bound (an upper bound on the error over the bound), and the failures.
+//
+//   verify_bounds [--points N] [--seed S]     (N per region; 1000000 for
+//                                               verify_bounds_results.txt)
+// Exit status 1 if any point's error exceeds its bound.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "arbiter.h"
+#include "gamma_tails.h"
+
+namespace {
+
+constexpr int Methods = 6;
+const char* const Method_Names[Methods] = {"zero", "series", "fraction", "finite sum",
+                                           "uniform", "small a"};
+
+struct Tally {
+    long points = 0, failures = 0;
+    long double worst = 0;
+    long double worst_x = 0, worst_df = 0;
+    bool worst_upper = false;
+};
+
+Tally tally[Methods];
+
+using Rng = std::mt19937_64;
+
+long double Uniform(Rng& rng, long double lo, long double hi)
+{
+    return lo + (hi - lo) * std::uniform_real_distribution<long double>(0, 1)(rng);
+}
+
+long double Log_Uniform(Rng& rng, long double lo, long double hi)
+{
+    return std::exp(Uniform(rng, std::log(lo), std::log(hi)));
+}
+
+// A df: real log-uniform over the whole range, or whole, or half-whole.
+long double Draw_Df(Rng& rng, long double lo, long double hi)
+{
+    const long double d = Log_Uniform(rng, lo, hi);
+    switch (rng() % 3) {
+    case 0:
+        return d;
+    case 1:
+        return std::fmax(std::round(d), 1.0L);
+    default:
+        return std::fmax(std::round(2 * d) / 2, 0.5L);
+    }
+}
+
+void Check(long double x, long double df)
+{
+    for (const bool upper : {false, true}) {
+        const Fast_Tail f = Fast_Log_Tail(x, df, upper);
+        const int m = static_cast<int>(f.method);
+        if (m == 0)
+            continue;
+        Tally& t = tally[m];
+        ++t.points;
+        const Log_Tail_Enclosure e = Arbiter_Log_Tail(x, df, upper, 160);
+        long double ratio;
+        if (!std::isfinite(f.error))
+            ratio = 0;  // no bound claimed: the engine goes on to the arbiter
+        else if (std::isinf(e.mid) && std::isinf(f.log_value) && e.mid == f.log_value)
+            ratio = 0;
+        else
+            ratio = (std::fabs(f.log_value - e.mid) + e.radius) / f.error;
+        if (ratio > 1)
+            ++t.failures;
+        if (ratio > t.worst) {
+            t.worst = ratio;
+            t.worst_x = x;
+            t.worst_df = df;
+            t.worst_upper = upper;
+        }
+    }
+}
+
+// Points in each region, at random and at its edges.
+void Series_Points(Rng& rng, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        const long double df = Draw_Df(rng, 1e-6L, 1e12L);
+        const long double a = df / 2;
+        const long double top = a >= 50 ? 0.5L : 1.0L;
+        long double y;
+        switch (i % 4) {
+        case 0:  y = a * Uniform(rng, 0, top); break;
+        case 1:  y = a * top * (1 - Log_Uniform(rng, 1e-18L, 1e-3L)); break;  // the edge
+        case 2:  y = Log_Uniform(rng, 0x1p-16445L, a * top); break;          // down to subnormal x
+        default: y = std::ldexp(static_cast<long double>(rng() % 64 + 1), -16446); break;
+        }
+        Check(2 * y, df);
+    }
+}
+
+void Fraction_Points(Rng& rng, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        const long double df = Draw_Df(rng, 1e-6L, 1e12L);
+        const long double a = df / 2;
+        const long double low = std::fmax(a >= 50 ? 2 * a : a, a < 1 ? 1.0L : 0.0L);
+        long double y;
+        switch (i % 4) {
+        case 0:  y = low * (1 + Log_Uniform(rng, 1e-18L, 1e-2L)); break;  // the edge
+        case 1:  y = low * Uniform(rng, 1, 10); break;
+        case 2:  y = low + Log_Uniform(rng, 1, 1e6L) * std::sqrt(a + 1); break;
+        default: y = Log_Uniform(rng, low, 1e4930L); break;  // far out
+        }
+        Check(2 * y, df);
+    }
+}
+
+void Finite_Sum_Points(Rng& rng, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        const long double df = static_cast<long double>(rng() % 40 + 1);
+        const long double a = df / 2;
+        const long double y = (i % 3 == 0) ? a * (1 + Log_Uniform(rng, 1e-18L, 1e-2L))
+                              : (i % 3 == 1) ? 1000 * (1 - Log_Uniform(rng, 1e-18L, 1e-2L))
+                                             : Uniform(rng, a, 1000);
+        Check(2 * y, df);
+    }
+}
+
+void Uniform_Points(Rng& rng, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        const long double df = (i % 5 == 0) ? std::round(Log_Uniform(rng, 100, 2147483647.0L))
+                                            : Draw_Df(rng, 100, 1e12L);
+        const long double a = df / 2;
+        long double r;
+        switch (i % 4) {
+        case 0:  r = 0.5L * (1 + Log_Uniform(rng, 1e-18L, 1e-2L)); break;
+        case 1:  r = 2 * (1 - Log_Uniform(rng, 1e-18L, 1e-2L)); break;
+        case 2:  r = 1 + (rng() % 2 ? 1 : -1) * Log_Uniform(rng, 1e-18L, 1e-2L); break;
+        default: r = Uniform(rng, 0.5L, 2); break;
+        }
+        Check(2 * a * r, df);
+    }
+}
+
+void Small_A_Points(Rng& rng, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        const long double df = Log_Uniform(rng, 1e-6L, 2);
+        const long double a = df / 2;
+        const long double y = (i % 3 == 0) ? a * (1 + Log_Uniform(rng, 1e-18L, 1e-2L))
+                              : (i % 3 == 1) ? 1 - Log_Uniform(rng, 1e-18L, 1e-2L)
+                                             : Uniform(rng, a, 1);
+        Check(2 * y, df);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long points = 1000000;
+    unsigned long seed = 20240601;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--points") == 0)
+            points = std::atol(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--seed") == 0)
+            seed = std::strtoul(argv[i + 1], nullptr, 10);
+    }
+    Rng rng(seed);
+    Series_Points(rng, points);
+    Fraction_Points(rng, points);
+    Finite_Sum_Points(rng, points);
+    Uniform_Points(rng, points);
+    Small_A_Points(rng, points);
+    long failures = 0;
+    std::printf("%-11s %10s %9s %14s  %s\n", "method", "points", "failures", "max err/bound",
+                "at");
+    for (int m = 1; m < Methods; ++m) {
+        const Tally& t = tally[m];
+        failures += t.failures;
+        std::printf("%-11s %10ld %9ld %14.3Lg  x=%.20Lg df=%.20Lg %s\n", Method_Names[m],
+                    t.points, t.failures, t.worst, t.worst_x, t.worst_df,
+                    t.worst_upper ? "upper" : "lower");
+    }
+    return failures == 0 ? 0 : 1;
+}
