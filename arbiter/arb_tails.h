@@ -1,0 +1,16 @@
+// The chi-square tails and density in ball arithmetic: for a = df/2 and
+// y = x/2 (balls that contain the exact values, y > 0), balls that contain
+// ln P(a, y), ln Q(a, y) (the regularized incomplete gamma functions) and
+// the logarithm of the density. A wider ball at a too low precision is
+// always possible; the caller raises the precision (Ziv's strategy).
+#pragma once
+
+#include "arb_api.h"
+
+void Log_Tail_Ball(arb_t res, const arb_t a, const arb_t y, bool upper, slong prec);
+void Log_Density_Ball(arb_t res, const arb_t a, const arb_t y, slong prec);
+
+// P(a, y) for y < a by its series (DLMF 8.7.1 with 8.2.7), the remainder
+// bounded and added to the radius; at most max_terms terms, a ball of
+// [0, 1] if they are not enough.
+void Lower_Series_Ball(arb_t res, const arb_t a, const arb_t y, slong prec, long max_terms);

@@ -1,0 +1,160 @@
+#include "ball_label.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// 10^e as a ball (exact for e >= 0).
+void Power_Of_Ten(arb_t res, slong e, slong prec)
+{
+    Fmpz p;
+    fmpz_ui_pow_ui(p, 10, static_cast<ulong>(e < 0 ? -e : e));
+    if (e >= 0) {
+        arb_set_fmpz(res, p);
+    } else {
+        arb_one(res);
+        arb_div_fmpz(res, res, p, prec);
+    }
+}
+
+// floor(|v| 10^(N - E) + 1/2), the rounding to nearest with ties away from
+// zero; false unless it is one integer over the whole ball.
+bool Rounded_Scaled(fmpz_t k, const arb_t v, int digits, slong e, slong prec)
+{
+    Arb s, scale;
+    arb_abs(s, v);
+    Power_Of_Ten(scale, digits - e, prec);
+    arb_mul(s, s, scale, prec);
+    Arb half;
+    arb_one(half);
+    arb_mul_2exp_si(half, half, -1);
+    arb_add(s, s, half, prec);
+    arb_floor(s, s, prec);
+    return arb_get_unique_fmpz(k, s) != 0;
+}
+
+// A first guess of E with 10^(E-1) <= |v| < 10^E, from the binary exponent.
+slong Exponent_Guess(const arb_t v)
+{
+    const slong e2 = arf_abs_bound_lt_2exp_si(arb_midref(v));
+    return static_cast<slong>(std::floor(static_cast<double>(e2) * 0.30102999566398120)) + 1;
+}
+
+Label Make(const fmpz_t k, slong e, bool negative)
+{
+    Label out;
+    out.kind = Label::Kind::Finite;
+    out.negative = negative;
+    char* text = fmpz_get_str(nullptr, 10, k);
+    out.digits = text;
+    flint_free(text);
+    out.exponent = e;
+    return out;
+}
+
+}  // namespace
+
+bool Ball_Label(Label& out, const arb_t v, int digits, slong prec)
+{
+    if (arb_is_zero(v)) {
+        out = Label{};
+        return true;
+    }
+    if (arb_contains_zero(v) || !arb_is_finite(v))
+        return false;
+    const bool negative = arb_is_negative(v);
+    Fmpz low, high, k;
+    fmpz_ui_pow_ui(high, 10, static_cast<ulong>(digits));
+    fmpz_ui_pow_ui(low, 10, static_cast<ulong>(digits - 1));
+    slong e = Exponent_Guess(v);
+    const slong work = prec + 4 * digits + 32;
+    // The guess is off by at most a few; each step moves it by one.
+    for (int step = 0; step < 8; ++step) {
+        if (!Rounded_Scaled(k, v, digits, e, work))
+            return false;
+        if (fmpz_cmp(k, low) < 0) {
+            --e;
+            continue;
+        }
+        if (fmpz_cmp(k, high) > 0) {
+            ++e;
+            continue;
+        }
+        if (fmpz_equal(k, high)) {
+            // Rounded up to the next power of ten: 10^(N-1) digits, E + 1.
+            fmpz_set(k, low);
+            ++e;
+        }
+        out = Make(k, e, negative);
+        return true;
+    }
+    return false;
+}
+
+Label Nearest_Label(const arb_t v, int digits, slong prec)
+{
+    Arb mid;
+    arb_get_mid_arb(mid, v);
+    Label out;
+    for (slong p = prec; p < prec * 64; p *= 2)
+        if (Ball_Label(out, mid, digits, p))
+            return out;
+    // Only an exact tie at a precision too low to see it: the midpoint's
+    // own rounding of the scaled value is a candidate as good as any.
+    slong e = Exponent_Guess(mid);
+    Arb s, scale;
+    arb_abs(s, mid);
+    Power_Of_Ten(scale, digits - e, prec);
+    arb_mul(s, s, scale, prec);
+    Fmpz k;
+    arf_get_fmpz(k, arb_midref(s), ARF_RND_NEAR);
+    return Make(k, e, arb_is_negative(mid));
+}
+
+void Label_Value(fmpq_t out, const Label& label)
+{
+    Fmpz k, p;
+    fmpz_set_str(k, label.digits.c_str(), 10);
+    const slong shift = static_cast<slong>(label.exponent) - static_cast<slong>(label.digits.size());
+    fmpz_ui_pow_ui(p, 10, static_cast<ulong>(shift < 0 ? -shift : shift));
+    if (shift >= 0) {
+        fmpz_mul(k, k, p);
+        fmpq_set_fmpz(out, k);
+    } else {
+        fmpq_set_fmpz_frac(out, k, p);
+    }
+    if (label.negative)
+        fmpq_neg(out, out);
+}
+
+namespace {
+
+Label Step(const Label& label, int direction)
+{
+    const auto n = static_cast<ulong>(label.digits.size());
+    Fmpz k, low, high;
+    fmpz_set_str(k, label.digits.c_str(), 10);
+    fmpz_ui_pow_ui(high, 10, n);
+    fmpz_ui_pow_ui(low, 10, n - 1);
+    slong e = static_cast<slong>(label.exponent);
+    if (direction > 0) {
+        fmpz_add_ui(k, k, 1);
+        if (fmpz_equal(k, high)) {
+            fmpz_set(k, low);
+            ++e;
+        }
+    } else {
+        fmpz_sub_ui(k, k, 1);
+        if (fmpz_cmp(k, low) < 0) {
+            fmpz_sub_ui(k, high, 1);
+            --e;
+        }
+    }
+    return Make(k, e, label.negative);
+}
+
+}  // namespace
+
+Label Next_Label(const Label& label) { return Step(label, +1); }
+Label Previous_Label(const Label& label) { return Step(label, -1); }
