@@ -16,7 +16,7 @@ constexpr Extended None = std::numeric_limits<Extended>::quiet_NaN();
 
 Calc_Result Calculate(const Calc_Request& r)
 {
-    Calc_Result out{r.generation, None, None, None, {}};
+    Calc_Result out{r.generation, None, None, None, {}, {}};
     try {
         if (r.from_probability) {
             switch (r.region) {
@@ -27,9 +27,16 @@ Calc_Result Calculate(const Calc_Request& r)
                 out.a = Chi2_Lower_Quantile(r.p, r.df);
                 break;
             case Region::Two_Sided:
-                // Halving is exact, so each tail gets exactly p / 2.
-                out.a = Chi2_Lower_Quantile(r.p / 2, r.df);
+                // Halving is exact, so each tail gets exactly p / 2. The
+                // upper bound first: it exists wherever the lower one is
+                // too small to hold.
                 out.b = Chi2_Upper_Quantile(r.p / 2, r.df);
+                try {
+                    out.a = Chi2_Lower_Quantile(r.p / 2, r.df);
+                } catch (const Calc_Error& e) {
+                    out.error = QString::fromUtf8(e.what());
+                    out.fault = e.kind();
+                }
                 break;
             case Region::Interval:
                 break;
@@ -59,6 +66,9 @@ Calc_Result Calculate(const Calc_Request& r)
             break;
         }
         }
+    } catch (const Calc_Error& e) {
+        out.error = QString::fromUtf8(e.what());
+        out.fault = e.kind();
     } catch (const std::exception& e) {
         out.error = QString::fromUtf8(e.what());
     }

@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include <QObject>
 #include <QString>
 #include <QThread>
 
+#include "calc_error.h"
 #include "density_plot.h"  // Region
 #include "real.h"
 
@@ -36,11 +38,14 @@ struct Calc_Result {
     Extended a;     // x, a or the lower critical value
     Extended b;     // the upper critical value of Two_Sided
     QString error;  // the calculation's own text, empty on success
+    // The kind of the failure, when the calculation said it.
+    std::optional<Fault> fault;
 };
 
 // The answer to one request, on the calling thread. Two-sided from a bound
 // x: P = 2 min(P(X <= x), P(X > x)), and the other box gets the bound with
-// the same probability in the other tail.
+// the same probability in the other tail; from p each bound on its own, so
+// that one beyond the extended range leaves the other (and the fault).
 Calc_Result Calculate(const Calc_Request& request);
 
 class Calculator : public QObject {

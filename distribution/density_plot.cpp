@@ -197,9 +197,13 @@ void Paint_Density(QPainter& p, const QRectF& bounds, const Density_Picture& pic
             Shade(p, f, picture.df, f.x_lo, double(picture.a));
         break;
     case Region::Two_Sided:
+        // Each tail that has its bound (the lower one may be too small to
+        // hold).
         if (a && b) {
             Shade(p, f, picture.df, f.x_lo, double(std::min(picture.a, picture.b)));
             Shade(p, f, picture.df, double(std::max(picture.a, picture.b)), f.x_hi);
+        } else if (b) {
+            Shade(p, f, picture.df, double(picture.b), f.x_hi);
         }
         break;
     case Region::Interval:
@@ -248,7 +252,9 @@ void Paint_Density(QPainter& p, const QRectF& bounds, const Density_Picture& pic
         if (!Has(bound))
             continue;
         const double v = double(bound);
-        QString text = Number_Text(v);
+        // The bound's own 9-digit text, not its double's: 1E+4000 and
+        // 1.57079633E-600 are beyond a double's range.
+        QString text = QString::fromStdString(Format_General(bound, Decimal_Separator()));
         const double px = std::clamp(f.Pixel_X(v), f.area.left(), f.area.right());
         if (v > f.x_hi)
             text += QStringLiteral(" →");
@@ -259,7 +265,8 @@ void Paint_Density(QPainter& p, const QRectF& bounds, const Density_Picture& pic
             p.drawLine(QPointF(px, f.area.bottom()), QPointF(px, f.area.top()));
         }
         const double w = fm.horizontalAdvance(text) + 0.4 * em;
-        double left = std::clamp(px - w / 2, bounds.left(), bounds.right() - w);
+        // Right of 「f(x)」, which ends where the plot area begins.
+        double left = std::max(f.area.left(), std::min(px - w / 2, bounds.right() - w));
         QRectF box(left, bounds.top() + 0.9 * em, w, em);
         for (const QRectF& other : placed)
             if (box.intersects(other))

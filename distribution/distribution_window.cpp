@@ -26,6 +26,7 @@
 #include "convert.h"
 #include "input_mark.h"
 #include "plot_file.h"
+#include "save_dialog.h"
 #include "table_panel.h"
 
 namespace {
@@ -40,6 +41,67 @@ QLineEdit* Make_Edit(QWidget* parent, const char* name, const QString& accessibl
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(accessible);
     return edit;
+}
+
+// The digits of a number's mantissa without leading and trailing zeros:
+// "1" for any text of exactly one, "" for any text of zero.
+QString Significant_Digits(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    }
+    while (digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    return digits;
+}
+
+// A refusal's text, or with full-width characters in text the hint to type
+// them half-width.
+QString Unless_Full_Width(const QString& why, const QString& what, const QString& text)
+{
+    const QString hint = Full_Width_Hint(text);
+    return hint.isEmpty() ? why : QStringLiteral("%1が読めません: %2").arg(what, hint);
+}
+
+// What a failed calculation means for the user, and what to type instead.
+QString Fault_Message(const Calc_Request& r, const Calc_Result& res)
+{
+    const QString typed = r.from_probability        ? QStringLiteral("確率")
+                          : r.region == Region::Interval ? QStringLiteral("a と b")
+                          : r.region == Region::Two_Sided
+                              ? (r.typed_in_b ? QStringLiteral("b") : QStringLiteral("a"))
+                              : QStringLiteral("x");
+    if (!res.fault)
+        return QStringLiteral("計算できませんでした (%1): 別の値を入れてください").arg(res.error);
+    const QString text = QString::fromUtf8(Fault_Text(*res.fault));
+    switch (*res.fault) {
+    case Fault::Q_Too_Small:
+        return text + QStringLiteral(": %1 をもっと小さくしてください").arg(typed);
+    case Fault::Lower_Too_Small:
+        return text + QStringLiteral(": %1 をもっと大きくしてください").arg(typed);
+    case Fault::Interval_Too_Small:
+        return text + QStringLiteral(": a と b の間を広げてください");
+    case Fault::Underflow:
+    case Fault::P_Too_Small:
+        return text + (r.region == Region::Upper && *res.fault == Fault::Underflow
+                           ? QStringLiteral(": 確率をもっと小さくしてください")
+                           : QStringLiteral(": 確率をもっと大きくしてください"));
+    case Fault::Undecided:
+        return text + QStringLiteral(": 別の値を入れてください");
+    case Fault::Overflow:
+        return QStringLiteral("値が大きすぎて計算できません: %1 を変えてください").arg(typed);
+    case Fault::Zero_Divide:
+    case Fault::Invalid_Op:
+    case Fault::Invalid_Value:
+        break;
+    }
+    return QStringLiteral("この値では計算できません: %1 を変えてください").arg(typed);
 }
 
 }  // namespace
@@ -65,11 +127,14 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     Status = new QLabel(page);
     Status->setObjectName(QStringLiteral("Status"));
     Status->setAccessibleName(QStringLiteral("状態"));
+    Status->setFocusPolicy(Qt::NoFocus);
     Status->setWordWrap(true);
     Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Plot = new Density_Plot(page);
-    Copy_Picture_Button = new QPushButton(QStringLiteral("グラフをコピー"), page);
-    Save_Picture_Button = new QPushButton(QStringLiteral("グラフを保存..."), page);
+    Copy_Picture_Button = new QPushButton(QStringLiteral("グラフをコピー(&C)"), page);
+    Copy_Picture_Button->setAccessibleName(QStringLiteral("グラフをコピー"));
+    Save_Picture_Button = new QPushButton(QStringLiteral("グラフを保存(&S)..."), page);
+    Save_Picture_Button->setAccessibleName(QStringLiteral("グラフを保存..."));
     for (QPushButton* b : {Copy_Picture_Button, Save_Picture_Button})
         b->setAutoDefault(true);
 
@@ -136,33 +201,34 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     connect(&Calc, &Calculator::Finished, this, [this](const Calc_Result& r) { Show_Result(r); });
     connect(Copy_Picture_Button, &QPushButton::clicked, this, [this] { Copy_Picture(); });
     connect(Save_Picture_Button, &QPushButton::clicked, this, [this] {
-        QString filter;
-        QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("グラフを保存"), QStringLiteral("chisquare.png"),
-            QStringLiteral("PNG 画像 (*.png);;SVG 画像 (*.svg)"), &filter);
+        if (!Plot->Picture())
+            return Set_Status(Status, QStringLiteral("保存するグラフがありません: 自由度を入れてください"));
+        const QString path = Ask_Save_Path(this, QStringLiteral("グラフを保存"),
+                                           QStringLiteral("chisquare.png"),
+                                           {{QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("png")},
+                                            {QStringLiteral("SVG 画像 (*.svg)"), QStringLiteral("svg")}});
         if (path.isEmpty())
             return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += filter.startsWith(QLatin1String("SVG")) ? QStringLiteral(".svg")
-                                                            : QStringLiteral(".png");
         const QString why = Save_Picture(path);
-        Status->setText(why.isEmpty() ? QStringLiteral("%1 に保存しました").arg(path) : why);
+        Set_Status(Status, why.isEmpty() ? QStringLiteral("%1 に保存しました").arg(path) : why);
     });
     // Enter goes on to the next box, as Tab does, among the boxes shown.
-    for (QLineEdit* edit : {DF_Edit, X_Edit, A_Edit, B_Edit, P_Edit})
-        connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{DF_Edit, Region_Box, X_Edit, A_Edit, B_Edit,
+                                                      P_Edit})
+        Move_On_Enter(w);
 
     Busy_Timer = new QTimer(this);
     Busy_Timer->setSingleShot(true);
     Busy_Timer->setInterval(150);
     connect(Busy_Timer, &QTimer::timeout, this, [this] {
         if (Calc.Busy())
-            Status->setText(QStringLiteral("計算中..."));
+            Set_Status(Status, QStringLiteral("計算中..."));
     });
 
     Region_Changed();
     DF_Edit->setFocus();
-    // Room for the picture and a good part of the table, in the font's units.
+    // Room for the picture and the whole width of the default table (its
+    // size hint, in the font's units); as high as the table's rows allow.
     const int em = fontMetrics().height();
     resize(QSize(64 * em, 38 * em).expandedTo(sizeHint()));
 }
@@ -186,17 +252,27 @@ void Distribution_Window::Region_Changed()
     Form->setRowVisible(X_Edit, one_bound);
     Form->setRowVisible(A_Edit, !one_bound);
     Form->setRowVisible(B_Edit, !one_bound);
-    // An interval's probability is only ever computed.
+    // An interval's probability is only ever computed: the typed one is
+    // kept to come back with the next region.
     P_Edit->setReadOnly(region == Region::Interval);
-    if (region == Region::Interval)
+    P_Edit->setPlaceholderText(region == Region::Interval ? QStringLiteral("a と b から計算します")
+                                                          : QString());
+    if (region == Region::Interval) {
+        if (From == Source::Probability && !Typed_P)
+            Typed_P = P_Edit->text();
         From = Source::Bound;
+    } else if (Typed_P) {
+        P_Edit->setText(*Typed_P);
+        Typed_P.reset();
+        From = Source::Probability;
+    }
     Recalculate();
 }
 
 void Distribution_Window::Refuse(QLineEdit* edit, const QString& why)
 {
     Mark_Input(edit, true, why);
-    Status->setText(why);
+    Set_Status(Status, why);
     Clear_Outputs();
 }
 
@@ -227,16 +303,20 @@ void Distribution_Window::Recalculate()
     const std::string sep = Decimal_Separator();
     const Region region = Current_Region();
 
-    if (DF_Edit->text().trimmed().isEmpty()) {
+    const QString df_text = DF_Edit->text().trimmed();
+    if (df_text.isEmpty()) {
         Plot->Set_Picture(std::nullopt);
         Clear_Outputs();
-        Status->setText(QStringLiteral("自由度を入れてください"));
+        Set_Status(Status, QStringLiteral("自由度を入れてください"));
         return;
     }
-    const auto df = Str_To_Int(DF_Edit->text().toStdString());
+    // Spaces around the number are taken, as in the other boxes.
+    const auto df = Str_To_Int(df_text.toStdString());
     if (!df || *df < 1) {
         Plot->Set_Picture(std::nullopt);
-        Refuse(DF_Edit, QStringLiteral("自由度は 1 から 2147483647 までの整数です"));
+        Refuse(DF_Edit, Unless_Full_Width(
+                            QStringLiteral("自由度には 1 から 2147483647 までの整数を入れてください"),
+                            QStringLiteral("自由度"), df_text));
         return;
     }
 
@@ -249,22 +329,38 @@ void Distribution_Window::Recalculate()
     Plot->Set_Picture(picture);
 
     if (From == Source::Probability) {
-        if (P_Edit->text().trimmed().isEmpty()) {
+        const QString p_text = P_Edit->text().trimmed();
+        if (p_text.isEmpty()) {
             Clear_Outputs();
-            Status->setText(QStringLiteral("確率か限界値を入れてください"));
+            Set_Status(Status, QStringLiteral("確率か限界値を入れてください"));
             return;
         }
-        const auto p = Str_To_Real(P_Edit->text().toStdString(), sep);
+        const auto p = Str_To_Real(p_text.toStdString(), sep);
         // Both tails of 両側 must hold p / 2 within the extended range.
         const Extended smallest = region == Region::Two_Sided ? 2 * LDBL_MIN : Extended(LDBL_MIN);
+        const QString digits = Significant_Digits(p_text);
         if (!p)
-            return Refuse(P_Edit, QStringLiteral("確率が数として読めません"));
-        if (!(*p >= smallest))
-            return Refuse(P_Edit,
-                          QStringLiteral("確率が範囲より小さすぎます: %1 以上で 1 より小さい数です")
-                              .arg(Text(smallest)));
+            return Refuse(P_Edit, Unless_Full_Width(
+                                      QStringLiteral("確率が数として読めません: %1 のように、0 より"
+                                                     "大きく 1 より小さい数を入れてください")
+                                          .arg(Text(0.05L)),
+                                      QStringLiteral("確率"), p_text));
+        if (*p < 0 || (*p == 0 && digits.isEmpty()))
+            return Refuse(P_Edit, QStringLiteral("確率には 0 より大きく 1 より小さい数を入れて"
+                                                 "ください (小さい方は %1 まで計算できます)")
+                                      .arg(Text(smallest)));
+        if (*p < smallest)
+            return Refuse(P_Edit, QStringLiteral("確率 %1 は小さすぎて計算できません: %2 以上で 1 "
+                                                 "より小さい数を入れてください")
+                                      .arg(p_text, Text(smallest)));
+        if (*p == 1 && digits != QLatin1String("1"))
+            return Refuse(P_Edit, QStringLiteral("確率 %1 は 1 と読まれます (1 に近すぎます): もっと"
+                                                 "小さい、1 より小さい数を入れてください")
+                                      .arg(p_text));
         if (!(*p < 1))
-            return Refuse(P_Edit, QStringLiteral("確率が範囲より大きすぎます: 1 より小さい数です"));
+            return Refuse(P_Edit,
+                          QStringLiteral("確率には 1 より小さい数を入れてください (0 より大きく "
+                                         "1 より小さい数です)"));
         r.p = *p;
     } else {
         bool missing = false, refused = false;
@@ -273,12 +369,21 @@ void Distribution_Window::Recalculate()
                 missing = true;
                 return std::nullopt;
             }
-            const auto v = Str_To_Real(edit->text().toStdString(), sep);
-            if (!v || !(*v >= 0)) {
+            const QString text = edit->text().trimmed();
+            const auto v = Str_To_Real(text.toStdString(), sep);
+            const QString name = edit->accessibleName();
+            if (!v) {
                 refused = true;
-                Refuse(edit,
-                       QString::fromUtf8(!v ? "%1 が数として読めません" : "%1 は 0 以上の数です")
-                           .arg(edit->accessibleName()));
+                Refuse(edit, Unless_Full_Width(
+                                 QStringLiteral("%1 が数として読めません: %2 や 1e-3 のような 0 "
+                                                "以上の数を入れてください")
+                                     .arg(name, Text(12.5L)),
+                                 name, text));
+                return std::nullopt;
+            }
+            if (!(*v >= 0)) {
+                refused = true;
+                Refuse(edit, QStringLiteral("%1 には 0 以上の数を入れてください").arg(name));
                 return std::nullopt;
             }
             return v;
@@ -302,13 +407,21 @@ void Distribution_Window::Recalculate()
             return;
         if (missing) {
             Clear_Outputs();
-            Status->setText(region == Region::Interval
+            Set_Status(Status, region == Region::Interval
                                 ? QStringLiteral("a と b を入れてください")
                                 : QStringLiteral("確率か限界値を入れてください"));
             return;
         }
         if (region == Region::Interval && *a > *b)
-            return Refuse(B_Edit, QStringLiteral("b は a 以上の数です"));
+            return Refuse(B_Edit, QStringLiteral("b には a 以上の数を入れてください"));
+        // P(X <= 0) = 0: both tails' probability is 0 and no bound of the
+        // other tail has it.
+        if (region == Region::Two_Sided && *a == 0) {
+            QLineEdit* typed = Two_Sided_From_B ? B_Edit : A_Edit;
+            return Refuse(typed, QStringLiteral("%1 = 0 では両側確率が 0 になり、反対側の限界値が"
+                                                "ありません: 0 より大きい数を入れてください")
+                                     .arg(typed->accessibleName()));
+        }
         r.a = *a;
         r.b = b.value_or(0);
         r.typed_in_b = region == Region::Two_Sided && Two_Sided_From_B;
@@ -324,7 +437,7 @@ void Distribution_Window::Recalculate()
     // long enough to be seen.
     // A refusal, though, goes at once with its mark.
     if (was_refused)
-        Status->clear();
+        Set_Status(Status, QString());
     Last_Request = r;
     Calc.Submit(r);
     Busy_Timer->start();
@@ -360,26 +473,34 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
         }
     }
     Plot->Set_Picture(picture);
+    // 両側 from p: the one bound that exists, and why the other box is empty.
+    if (r.from_probability && r.region == Region::Two_Sided && !res.error.isEmpty() &&
+        std::isfinite(res.b)) {
+        Set_Status(Status, QStringLiteral("P(X > %1) = %2 です。a は 0 に近すぎて表示できません: "
+                                          "a も見るには確率を大きくしてください")
+                               .arg(Text(res.b), Text(r.p / 2)));
+        return;
+    }
     if (!res.error.isEmpty()) {
-        Status->setText(res.error);
+        Set_Status(Status, Fault_Message(r, res));
         return;
     }
     const QString p = r.from_probability ? Text(r.p) : Text(res.p);
     switch (r.region) {
     case Region::Upper:
-        Status->setText(QStringLiteral("P(X > %1) = %2").arg(Text(picture.a), p));
+        Set_Status(Status, QStringLiteral("P(X > %1) = %2").arg(Text(picture.a), p));
         break;
     case Region::Lower:
-        Status->setText(QStringLiteral("P(X ≤ %1) = %2").arg(Text(picture.a), p));
+        Set_Status(Status, QStringLiteral("P(X ≤ %1) = %2").arg(Text(picture.a), p));
         break;
     case Region::Two_Sided:
-        Status->setText(QStringLiteral("P(X ≤ %1) + P(X > %2) = %3")
+        Set_Status(Status, QStringLiteral("P(X ≤ %1) + P(X > %2) = %3")
                             .arg(Text(std::min(picture.a, picture.b)),
                                  Text(std::max(picture.a, picture.b)), p));
         break;
     case Region::Interval:
-        Status->setText(
-            QStringLiteral("P(%1 < X ≤ %2) = %3").arg(Text(picture.a), Text(picture.b), p));
+        Set_Status(
+            Status, QStringLiteral("P(%1 < X ≤ %2) = %3").arg(Text(picture.a), Text(picture.b), p));
         break;
     }
 }
@@ -387,7 +508,7 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
 void Distribution_Window::Copy_Picture()
 {
     if (!Plot->Picture()) {
-        Status->setText(QStringLiteral("コピーするグラフがありません"));
+        Set_Status(Status, QStringLiteral("コピーするグラフがありません: 自由度を入れてください"));
         return;
     }
     const qreal ratio = Plot->devicePixelRatioF();
@@ -399,12 +520,13 @@ void Distribution_Window::Copy_Picture()
                       Plot->font());
     }
     QGuiApplication::clipboard()->setImage(image);
-    Status->setText(QStringLiteral("グラフをクリップボードにコピーしました"));
+    Set_Status(Status, QStringLiteral("グラフをクリップボードにコピーしました"));
 }
 
 QString Distribution_Window::Save_Picture(const QString& path)
 {
     if (!Plot->Picture())
-        return QStringLiteral("保存するグラフがありません");
-    return Write_Plot_File(*Plot->Picture(), path);
+        return QStringLiteral("保存するグラフがありません: 自由度を入れてください");
+    const QString why = Write_Plot_File(*Plot->Picture(), path);
+    return why.isEmpty() ? why : QStringLiteral("%1 に保存できませんでした (%2)").arg(path, why);
 }

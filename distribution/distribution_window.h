@@ -66,6 +66,8 @@ private:
     Calculator Calc;
     Source From = Source::Bound;
     bool Two_Sided_From_B = false;  // the bound typed last in 両側 is b
+    // The probability typed before 区間, whose probability is only shown.
+    std::optional<QString> Typed_P;
     std::uint64_t Generation = 0;
     Calc_Request Last_Request;
 };

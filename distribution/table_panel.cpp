@@ -28,11 +28,20 @@
 #include "engine.h"
 #include "input_mark.h"
 #include "number_input.h"
+#include "plot_file.h"  // Save_File_Safely
+#include "save_dialog.h"
 
 namespace {
 
 // Beyond this many cells the table is refused: each is a widget item.
 constexpr std::int64_t Max_Cells = 100000;
+
+// A cell's width for its text: the item delegate's margins on both sides
+// and a little room.
+int Cell_Width(const QFontMetrics& fm, const QString& text)
+{
+    return fm.horizontalAdvance(text) + fm.height();
+}
 
 }  // namespace
 
@@ -70,6 +79,8 @@ Table_Panel::Table_Panel(QWidget* parent) : QWidget(parent)
     Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Table->setContextMenuPolicy(Qt::ActionsContextMenu);
     Table->setWordWrap(false);
+    // Tab goes on to the buttons; the arrows move between cells.
+    Table->setTabKeyNavigation(false);
     // Rows as high as the font wants; sized one by one they would cost a
     // pass over the whole table for every cell that arrives.
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() * 3 / 2);
@@ -85,9 +96,12 @@ Table_Panel::Table_Panel(QWidget* parent) : QWidget(parent)
 
     Progress = new QProgressBar(this);
     Progress->setAccessibleName(QStringLiteral("表の進み具合"));
-    Cancel_Button = new QPushButton(QStringLiteral("中止"), this);
-    Copy_Button = new QPushButton(QStringLiteral("表をコピー"), this);
-    Save_Button = new QPushButton(QStringLiteral("CSV で保存..."), this);
+    Cancel_Button = new QPushButton(QStringLiteral("中止(&Q)"), this);
+    Cancel_Button->setAccessibleName(QStringLiteral("中止"));
+    Copy_Button = new QPushButton(QStringLiteral("表をコピー(&C)"), this);
+    Copy_Button->setAccessibleName(QStringLiteral("表をコピー"));
+    Save_Button = new QPushButton(QStringLiteral("CSV で保存(&S)..."), this);
+    Save_Button->setAccessibleName(QStringLiteral("CSV で保存..."));
     for (QPushButton* b : {Cancel_Button, Copy_Button, Save_Button})
         b->setAutoDefault(true);
     Status = new QLabel(this);
@@ -122,20 +136,31 @@ Table_Panel::Table_Panel(QWidget* parent) : QWidget(parent)
     connect(P_List, &QLineEdit::textEdited, this, [this] { Start(); });
     connect(Tail, &QComboBox::currentIndexChanged, this, [this] { Start(); });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] { Cancel(); });
-    connect(Copy_Button, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(Copy_Text()); });
+    connect(Copy_Button, &QPushButton::clicked, this, [this] {
+        if (!Finished())
+            return;
+        QGuiApplication::clipboard()->setText(Table_Text());
+        Set_Status(Status, QStringLiteral("表をクリップボードにコピーしました (%1 行 × %2 列)")
+                               .arg(Table->rowCount())
+                               .arg(Table->columnCount()));
+    });
     connect(Save_Button, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("表を CSV で保存"),
-                                                          QStringLiteral("chisquare-table.csv"),
-                                                          QStringLiteral("CSV (*.csv)"));
+        if (!Finished())
+            return;
+        const QString path =
+            Ask_Save_Path(this, QStringLiteral("表を CSV で保存"),
+                          QStringLiteral("chisquare-table.csv"),
+                          {{QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")}});
         if (path.isEmpty())
             return;
         const QString why = Save_Csv(path);
-        Status->setText(why.isEmpty() ? QStringLiteral("%1 に保存しました").arg(path) : why);
+        Set_Status(Status, why.isEmpty() ? QStringLiteral("%1 に保存しました").arg(path) : why);
     });
-    // Enter in a list goes on to the next control, as Tab does.
     for (QLineEdit* edit : {DF_List, P_List})
-        connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { Update_Buttons(); });
+    for (QWidget* w : {static_cast<QWidget*>(DF_List), static_cast<QWidget*>(P_List),
+                       static_cast<QWidget*>(Tail)})
+        Move_On_Enter(w);
     Start();
 }
 
@@ -167,7 +192,8 @@ void Table_Panel::Finish(const QString& text)
     Cancel_Button->setVisible(false);
     Progress->setVisible(false);
     Table->resizeColumnsToContents();
-    Status->setText(text);
+    Set_Status(Status, text);
+    Update_Buttons();
     emit Stopped();
 }
 
@@ -179,25 +205,34 @@ void Table_Panel::Start()
     const std::string sep = Decimal_Separator();
     const auto spans = Read_DF_List(DF_List->text().toStdString());
     const auto ps = Read_P_List(P_List->text().toStdString(), sep);
-    Mark_Input(DF_List, !spans,
-               spans ? QString()
-                     : QStringLiteral(
-                           "自由度は 1 から 2147483647 までの整数か、「1-30」のような範囲です"));
-    Mark_Input(P_List, !ps,
-               ps ? QString() : QStringLiteral("確率は 0 より大きく 1 より小さい数です"));
-    if (!spans || !ps) {
-        Table->clear();
-        Table->setRowCount(0);
-        Table->setColumnCount(0);
-        Finish(!spans ? DF_List->accessibleDescription() : P_List->accessibleDescription());
-        return;
-    }
+    Complete = false;
+    Table_DF = DF_List->text();
+    Table_P = P_List->text();
+    Table_Tail = Tail->currentIndex();
+    Mark_Input(DF_List, false);
+    Mark_Input(P_List, false);
+    const auto hinted = [](const QString& why, const QString& text) {
+        const QString hint = Full_Width_Hint(text);
+        return hint.isEmpty() ? why : why + QStringLiteral(" (") + hint + u')';
+    };
+    if (!spans)
+        return Refuse(DF_List,
+                      hinted(QStringLiteral("自由度には 1 から 2147483647 までの整数か、"
+                                            "「1-30, 40」のような範囲を入れてください"),
+                             DF_List->text()));
+    if (!ps)
+        return Refuse(P_List,
+                      hinted(QStringLiteral("確率には 0 より大きく 1 より小さい数を、"
+                                            "空白で区切って入れてください (例: %1)")
+                                 .arg(QStringLiteral("0.05 0.01").replace(u'.', QString::fromStdString(sep))),
+                             P_List->text()));
     const std::int64_t rows = DF_Count(*spans);
-    if (rows * std::int64_t(ps->size()) > Max_Cells) {
-        Mark_Input(DF_List, true, QStringLiteral("表が大きすぎます (欄は %1 まで)").arg(Max_Cells));
-        Finish(DF_List->accessibleDescription());
-        return;
-    }
+    if (rows * std::int64_t(ps->size()) > Max_Cells)
+        return Refuse(DF_List, QStringLiteral("表が大きすぎます: 自由度の数 × 確率の数を %1 "
+                                              "までにしてください (今は %2 × %3)")
+                                   .arg(Max_Cells)
+                                   .arg(rows)
+                                   .arg(ps->size()));
 
     Table->clear();
     Table->setRowCount(int(rows));
@@ -211,6 +246,15 @@ void Table_Panel::Start()
         for (std::int64_t df = s.first; df <= s.last; ++df)
             row_labels << QString::number(df);
     Table->setVerticalHeaderLabels(row_labels);
+    // Columns start as wide as their p and grow as the numbers arrive, so
+    // that no cell is ever shown cut.
+    Column_Width.assign(columns.size(), 0);
+    for (int c = 0; c < int(columns.size()); ++c) {
+        Column_Width[c] =
+            std::max(Cell_Width(Table->horizontalHeader()->fontMetrics(), columns[c]),
+                     Cell_Width(Table->fontMetrics(), QStringLiteral("0.000000000")));
+        Table->setColumnWidth(c, Column_Width[c]);
+    }
 
     Rows_Done = 0;
     First_Error.clear();
@@ -219,7 +263,8 @@ void Table_Panel::Start()
     Progress->setVisible(true);
     Cancel_Button->setVisible(true);
     Cancel_Button->setEnabled(true);
-    Status->setText(QStringLiteral("計算中..."));
+    Set_Status(Status, QStringLiteral("計算中..."));
+    Update_Buttons();
 
     auto job = std::make_shared<Job>();
     Current = job;
@@ -272,39 +317,89 @@ void Table_Panel::Fill_Row(int row, const std::vector<QString>& shown,
         if (shown[c].isEmpty())
             item->setToolTip(error);
         Table->setItem(row, c, item);
+        const int width = Cell_Width(Table->fontMetrics(), shown[c]);
+        if (width > Column_Width[c]) {
+            Column_Width[c] = width;
+            Table->setColumnWidth(c, width);
+        }
     }
     if (!error.isEmpty() && First_Error.isEmpty())
         First_Error =
             QStringLiteral("自由度 %1: %2").arg(Table->verticalHeaderItem(row)->text(), error);
     Progress->setValue(++Rows_Done);
-    if (Rows_Done == Table->rowCount())
+    Complete = Rows_Done == Table->rowCount();
+    if (Complete)
         Finish(
             First_Error.isEmpty()
                 ? QStringLiteral("%1 行 × %2 列").arg(Table->rowCount()).arg(Table->columnCount())
                 : QStringLiteral("計算できない欄があります (%1)").arg(First_Error));
 }
 
+bool Table_Panel::Finished() const
+{
+    return Complete && !Current && DF_List->text() == Table_DF && P_List->text() == Table_P &&
+           Tail->currentIndex() == Table_Tail;
+}
+
+void Table_Panel::Update_Buttons()
+{
+    const bool finished = Finished();
+    Copy_Button->setEnabled(finished);
+    Save_Button->setEnabled(finished);
+}
+
+void Table_Panel::Refuse(QLineEdit* list, const QString& why)
+{
+    // No table stays in view that is not of the lists shown.
+    Table->clear();
+    Table->setRowCount(0);
+    Table->setColumnCount(0);
+    Mark_Input(list, true, why);
+    Finish(why);
+}
+
+QString Table_Panel::Corner_Text() const
+{
+    // "df \ 上側 P(X > x) = p": rows by df, columns by the tail's p.
+    return QStringLiteral("df \\ ") + Tail->itemText(std::max(Table_Tail, 0));
+}
+
+QString Table_Panel::Joined(QChar separator, bool plain) const
+{
+    const std::string sep = Decimal_Separator();
+    QStringList lines;
+    QStringList header{Corner_Text()};
+    for (int c = 0; c < Table->columnCount(); ++c) {
+        // The header shows p with the locale's separator; CSV wants ".".
+        QString p = Table->horizontalHeaderItem(c)->text();
+        if (plain && sep != ".")
+            p.replace(QString::fromStdString(sep), QStringLiteral("."));
+        header << p;
+    }
+    lines << header.join(separator);
+    for (int r = 0; r < Table->rowCount(); ++r) {
+        QStringList fields{Table->verticalHeaderItem(r)->text()};
+        for (int c = 0; c < Table->columnCount(); ++c) {
+            const QTableWidgetItem* item = Table->item(r, c);
+            fields << (item == nullptr ? QString()
+                       : plain         ? item->data(Qt::UserRole).toString()
+                                       : item->text());
+        }
+        lines << fields.join(separator);
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+QString Table_Panel::Table_Text() const { return Joined(u'\t', false); }
+
+QString Table_Panel::Csv_Text() const { return Joined(u',', true); }
+
 QString Table_Panel::Copy_Text() const
 {
     const QList<QTableWidgetSelectionRange> ranges = Table->selectedRanges();
-    auto cell = [this](int r, int c) {
-        const QTableWidgetItem* item = Table->item(r, c);
-        return item != nullptr ? item->text() : QString();
-    };
+    if (ranges.isEmpty())
+        return Table_Text();
     QStringList lines;
-    if (ranges.isEmpty()) {
-        QStringList header{QStringLiteral("df")};
-        for (int c = 0; c < Table->columnCount(); ++c)
-            header << Table->horizontalHeaderItem(c)->text();
-        lines << header.join(u'\t');
-        for (int r = 0; r < Table->rowCount(); ++r) {
-            QStringList fields{Table->verticalHeaderItem(r)->text()};
-            for (int c = 0; c < Table->columnCount(); ++c)
-                fields << cell(r, c);
-            lines << fields.join(u'\t');
-        }
-        return lines.join(u'\n') + u'\n';
-    }
     int top = Table->rowCount(), bottom = -1, left = Table->columnCount(), right = -1;
     for (const QTableWidgetSelectionRange& range : ranges) {
         top = std::min(top, range.topRow());
@@ -323,37 +418,29 @@ QString Table_Panel::Copy_Text() const
     return lines.join(u'\n') + u'\n';
 }
 
-QString Table_Panel::Csv_Text() const
-{
-    const std::string sep = Decimal_Separator();
-    QStringList lines;
-    QStringList header{QStringLiteral("df")};
-    for (int c = 0; c < Table->columnCount(); ++c) {
-        // The header shows p with the locale's separator; CSV wants ".".
-        QString p = Table->horizontalHeaderItem(c)->text();
-        if (sep != ".")
-            p.replace(QString::fromStdString(sep), QStringLiteral("."));
-        header << p;
-    }
-    lines << header.join(u',');
-    for (int r = 0; r < Table->rowCount(); ++r) {
-        QStringList fields{Table->verticalHeaderItem(r)->text()};
-        for (int c = 0; c < Table->columnCount(); ++c) {
-            const QTableWidgetItem* item = Table->item(r, c);
-            fields << (item != nullptr ? item->data(Qt::UserRole).toString() : QString());
-        }
-        lines << fields.join(u',');
-    }
-    return lines.join(u'\n') + u'\n';
-}
-
 QString Table_Panel::Save_Csv(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return QStringLiteral("%1 に書き込めません (%2)").arg(path, file.errorString());
-    const QByteArray data = Csv_Text().toUtf8();
-    if (file.write(data) != data.size() || !file.flush())
-        return QStringLiteral("%1 に書き込めません (%2)").arg(path, file.errorString());
-    return {};
+    if (!Finished())
+        return QStringLiteral("保存する表がありません: 表ができあがるまでお待ちください");
+    const QString why = Save_File_Safely(path, Csv_Text().toUtf8());
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("%1 に保存できませんでした (%2)").arg(path, why);
+}
+
+QSize Table_Panel::sizeHint() const
+{
+    // Wide enough for the whole default table: its columns as wide as
+    // their numbers, the df column, the frame and a scroll bar.
+    QSize hint = QWidget::sizeHint();
+    const QFontMetrics fm = Table->fontMetrics();
+    const int columns = std::max(Table->columnCount(), 1);
+    int width = Table->verticalHeader()->sizeHint().width() + 2 * Table->frameWidth() +
+                style()->pixelMetric(QStyle::PM_ScrollBarExtent) + fm.height();
+    for (int c = 0; c < columns; ++c)
+        width += std::max(c < int(Column_Width.size()) ? Column_Width[c] : 0,
+                          Cell_Width(fm, QStringLiteral("0.0000000000")));
+    const QMargins m = layout()->contentsMargins();
+    hint.setWidth(std::max(hint.width(), width + m.left() + m.right()));
+    return hint;
 }

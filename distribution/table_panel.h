@@ -2,7 +2,8 @@
 // default table to begin with), upper or lower tail, computed row by row on
 // a thread of its own with a progress bar and a cancel button, recomputed
 // as the lists are edited (the newest lists win). Cells copy as
-// tab-separated text and the table saves as CSV.
+// tab-separated text and the table saves as CSV; copying and saving the
+// whole table are offered only for a finished table of the lists shown.
 #pragma once
 
 #include <memory>
@@ -32,14 +33,25 @@ public:
     void Cancel();
     bool Running() const;
 
+    // Whether the table is complete and of the lists and tail shown: what
+    // 表をコピー and 「CSV で保存...」 need.
+    bool Finished() const;
+
     // The selected cells (the rectangle around them, each row a line, tabs
-    // between cells), or with nothing selected the whole table with its
-    // header row and df column.
+    // between cells), or with nothing selected the whole table: Ctrl+C.
     QString Copy_Text() const;
-    // The whole table as comma-separated values with "." as decimal point.
+    // The whole table with its header row (the tail, then the p values) and
+    // df column, tab-separated: 表をコピー.
+    QString Table_Text() const;
+    // The same as comma-separated values with "." as decimal point.
     QString Csv_Text() const;
-    // Writes Csv_Text to path; the reason it could not, else empty.
+    // Writes Csv_Text to path (a temporary file renamed over it once
+    // written); the reason it could not, else empty.
     QString Save_Csv(const QString& path) const;
+    // The header's first field: "df \ " and the tail as the list shows it.
+    QString Corner_Text() const;
+
+    QSize sizeHint() const override;
 
     QLineEdit* DF_List;
     QLineEdit* P_List;
@@ -58,6 +70,9 @@ signals:
 private:
     struct Job;
     void Finish(const QString& text);
+    void Refuse(QLineEdit* list, const QString& why);
+    void Update_Buttons();
+    QString Joined(QChar separator, bool plain) const;
     void Fill_Row(int row, const std::vector<QString>& shown, const std::vector<QString>& plain,
                   const QString& error);
 
@@ -65,6 +80,11 @@ private:
     std::vector<QThread*> Threads;
     int Rows_Done = 0;
     QString First_Error;
+    // What the table in view was computed for, and whether it is complete.
+    QString Table_DF, Table_P;
+    int Table_Tail = -1;
+    bool Complete = false;
+    std::vector<int> Column_Width;  // grown as cells arrive
 };
 
 // The default lists, as the command line's table has them: df 1 to 30, 40,

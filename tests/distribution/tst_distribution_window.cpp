@@ -18,8 +18,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QAccessible>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <map>
 #include <string>
@@ -28,6 +35,7 @@
 #include "convert.h"
 #include "distribution_window.h"
 #include "reference_table.h"
+#include "save_dialog.h"
 #include "table_panel.h"
 
 namespace {
@@ -39,7 +47,14 @@ void Type(QLineEdit* edit, const QString& text)
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    // Characters beyond ASCII (full-width digits) come as an input method
+    // commits them, whole.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(edit, c.toLatin1());
+        else
+            edit->insert(QString(c));
+    }
 }
 
 QLineEdit* Box(Distribution_Window& w, const QString& name)
@@ -83,6 +98,31 @@ long double Upper_Tail(int df, const std::string& x)
     throw std::runtime_error("no upper_tail.tsv row for df " + std::to_string(df) + " x " + x);
 }
 
+// window_cases.tsv (tests/distribution/make_window_cases.py, mpmath): the
+// upper critical value's label for (p, df).
+QString Window_Upper(const QString& p, int df)
+{
+    QFile f(QStringLiteral(CHISQUARE_WINDOW_CASES));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("window_cases.tsv not found");
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() >= 3 && fields[0] == p && fields[1] == QString::number(df))
+            return fields[2];
+    }
+    throw std::runtime_error("no window_cases.tsv row");
+}
+
+// Runs action once the event loop is in the next modal widget (a dialog
+// started by what the caller does next), handing it that widget.
+void When_Modal(std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+        action(QApplication::activeModalWidget());
+    });
+}
+
 }  // namespace
 
 class Tst_Distribution_Window : public QObject {
@@ -102,6 +142,16 @@ private slots:
     void default_table_against_mpmath();
     void table_copy_and_csv();
     void table_cancel();
+    void two_sided_shows_the_bound_that_exists();
+    void region_switch_keeps_what_was_typed();
+    void table_export_needs_the_finished_table_data();
+    void table_export_needs_the_finished_table();
+    void save_dialog_data();
+    void save_dialog();
+    void failed_save_is_no_success();
+    void status_lines_reach_a_screen_reader();
+    void keys_and_looks();
+    void table_cells_never_cut_and_fit_the_window();
 };
 
 // Typed inputs in the order typed ("box=text"), then the expected boxes.
@@ -145,6 +195,9 @@ void Tst_Distribution_Window::answers_data()
     QTest::newRow("lower x to p, largest df")
         << 1 << QStringList{"自由度=2147483647", "x=2147418111.0000152588"}
         << QStringList{"確率=" + Label(1 - Upper_Tail(2147483647, "2147418111.0000152588"))};
+    // Spaces after df are taken, as after the other numbers.
+    QTest::newRow("df with a trailing space") << 0 << QStringList{"自由度=5 ", "確率=0.05 "}
+                                              << QStringList{"x=11.0704977"};
     // The interval from 0 is the lower tail.
     QTest::newRow("interval from 0") << 3 << QStringList{"自由度=10", "a=0", "b=18.307"}
                                      << QStringList{"確率=" + Label(Cdf(10, "18.307").F)};
@@ -195,31 +248,48 @@ void Tst_Distribution_Window::refusals_data()
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QString>("marked");
     QTest::addColumn<QString>("says");
-    const QString df_range = QStringLiteral("自由度は 1 から 2147483647 までの整数です");
+    // Each refusal says what to type instead.
+    const QString df_range = QStringLiteral("自由度には 1 から 2147483647 までの整数を入れてください");
+    const QString p_range = QStringLiteral("確率には 0 より大きく 1 より小さい数を入れてください");
+    const QString half_width = QStringLiteral("半角で入力してください");
     QTest::newRow("df 0") << 0 << QStringList{"自由度=0"} << "自由度" << df_range;
     QTest::newRow("df above 32 bits")
         << 0 << QStringList{"自由度=2147483648"} << "自由度" << df_range;
     QTest::newRow("df not a number") << 0 << QStringList{"自由度=5a"} << "自由度" << df_range;
     QTest::newRow("df not whole") << 0 << QStringList{"自由度=2.5"} << "自由度" << df_range;
+    QTest::newRow("df full-width") << 0 << QStringList{"自由度=１２"} << "自由度" << half_width;
+    // 0 and below are asked to be above 0, with the real limit beside it.
     QTest::newRow("p 0") << 0 << QStringList{"自由度=5", "確率=0"} << "確率"
-                         << "範囲より小さすぎます";
-    QTest::newRow("p negative") << 1 << QStringList{"自由度=5", "確率=-0.1"} << "確率"
-                                << "範囲より小さすぎます";
+                         << p_range + " (小さい方は 3.36210314E-4932 まで計算できます)";
+    QTest::newRow("p negative") << 1 << QStringList{"自由度=5", "確率=-0.1"} << "確率" << p_range;
     QTest::newRow("p below extended range")
         << 0 << QStringList{"自由度=5", "確率=1e-4940"} << "確率"
-        << "範囲より小さすぎます";
+        << "確率 1e-4940 は小さすぎて計算できません: 3.36210314E-4932 以上";
+    QTest::newRow("p that reads as 0") << 0 << QStringList{"自由度=5", "確率=1e-6000"} << "確率"
+                                       << "確率 1e-6000 は小さすぎて計算できません";
     QTest::newRow("p 1") << 0 << QStringList{"自由度=5", "確率=1"} << "確率"
-                         << "範囲より大きすぎます";
+                         << "確率には 1 より小さい数を入れてください";
+    QTest::newRow("p that reads as 1")
+        << 0 << QStringList{"自由度=5", "確率=0.99999999999999999999"} << "確率"
+        << "確率 0.99999999999999999999 は 1 と読まれます";
     QTest::newRow("p two-sided 1.5") << 2 << QStringList{"自由度=5", "確率=1.5"} << "確率"
-                                     << "範囲より大きすぎます";
+                                     << "確率には 1 より小さい数を入れてください";
     QTest::newRow("p comma in C locale") << 0 << QStringList{"自由度=5", "確率=0,05"} << "確率"
-                                         << "数として読めません";
+                                         << "確率が数として読めません: 0.05 のように";
+    QTest::newRow("p full-width") << 0 << QStringList{"自由度=5", "確率=０.０５"} << "確率"
+                                  << "確率が読めません: 全角の文字があります。" + half_width;
     QTest::newRow("x negative") << 0 << QStringList{"自由度=5", "x=-1"} << "x"
-                                << "x は 0 以上";
+                                << "x には 0 以上の数を入れてください";
     QTest::newRow("b not a number") << 3 << QStringList{"自由度=5", "a=1", "b=2x"} << "b"
-                                    << "b が数として読めません";
+                                    << "b が数として読めません: 12.5 や 1e-3 のような 0 以上の数";
     QTest::newRow("a above b") << 3 << QStringList{"自由度=5", "a=5", "b=3"} << "b"
-                               << "b は a 以上";
+                               << "b には a 以上の数を入れてください";
+    // P(X <= 0) = 0: no bound of the other tail, and no engine text.
+    QTest::newRow("two-sided a 0") << 2 << QStringList{"自由度=5", "a=0"} << "a"
+                                   << "a = 0 では両側確率が 0 になり、反対側の限界値がありません: "
+                                      "0 より大きい数を入れてください";
+    QTest::newRow("two-sided b 0") << 2 << QStringList{"自由度=1", "b=0"} << "b"
+                                   << "0 より大きい数を入れてください";
 }
 
 void Tst_Distribution_Window::refusals()
@@ -259,8 +329,9 @@ void Tst_Distribution_Window::calculation_error_on_the_status_line()
     w.show();
     Type(w.DF_Edit, QStringLiteral("5"));
     Type(w.X_Edit, QStringLiteral("100000"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.Status->text(),
-                              QStringLiteral("上側確率が小さすぎて表示できません"), Wait_Ms);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        w.Status->text(),
+        QStringLiteral("上側確率が小さすぎて表示できません: x をもっと小さくしてください"), Wait_Ms);
     QCOMPARE(w.P_Edit->text(), QString());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
@@ -372,7 +443,7 @@ void Tst_Distribution_Window::table_copy_and_csv()
     t.Start();
     QTRY_VERIFY_WITH_TIMEOUT(!t.Running(), Wait_Ms);
     const auto q = [](const char* p, int df) { return Quantiles().at({p, df}).first; };
-    const QString all = QStringLiteral("df\t0.05\t0.01\n5\t%1\t%2\n10\t%3\t%4\n")
+    const QString all = QStringLiteral("df \\ 上側 P(X > x) = p\t0.05\t0.01\n5\t%1\t%2\n10\t%3\t%4\n")
                             .arg(q("0.05", 5), q("0.01", 5), q("0.05", 10), q("0.01", 10));
     QCOMPARE(t.Copy_Text(), all);
     // A selection copies its cells alone, unselected ones inside it empty.
@@ -381,8 +452,18 @@ void Tst_Distribution_Window::table_copy_and_csv()
     t.Table->setCurrentCell(0, 0, QItemSelectionModel::Select);
     QCOMPARE(t.Copy_Text(),
              q("0.05", 5) + u'\t' + q("0.01", 5) + QStringLiteral("\n\t") + q("0.01", 10) + u'\n');
+    // 表をコピー copies the whole table whatever is selected.
+    t.Copy_Button->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), all);
 
     QCOMPARE(t.Csv_Text(), QString(all).replace(u'\t', u','));
+    // The CSV says its tail.
+    t.Tail->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
+    QVERIFY2(t.Csv_Text().startsWith(QStringLiteral("df \\ 下側 P(X ≤ x) = p,0.05,0.01\n5,")),
+             qPrintable(t.Csv_Text()));
+    t.Tail->setCurrentIndex(0);
+    QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
     const QString path = QDir::temp().filePath(QStringLiteral("chisquare-table-test.csv"));
     QCOMPARE(t.Save_Csv(path), QString());
     QFile file(path);
@@ -425,6 +506,283 @@ void Tst_Distribution_Window::table_cancel()
         filled += t.Table->item(r, 0) != nullptr;
     QCOMPARE(filled, done);
     QCOMPARE(t.Table->item(4, 1)->text(), Quantiles().at({"0.05", 5}).first);
+}
+
+void Tst_Distribution_Window::two_sided_shows_the_bound_that_exists()
+{
+    // df 1, 両側 1e-4000: the lower bound is far below the extended range,
+    // the upper one is an ordinary number and is shown.
+    Distribution_Window w;
+    w.show();
+    w.Region_Box->setCurrentIndex(2);
+    Type(w.DF_Edit, QStringLiteral("1"));
+    Type(w.P_Edit, QStringLiteral("1e-4000"));
+    const QString b = Window_Upper(QStringLiteral("5e-4001"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.B_Edit->text(), b, Wait_Ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Calculating(), Wait_Ms);
+    QCOMPARE(w.A_Edit->text(), QString());
+    QCOMPARE(w.Status->text(),
+             QStringLiteral("P(X > %1) = 5E-4001 です。a は 0 に近すぎて表示できません: "
+                            "a も見るには確率を大きくしてください")
+                 .arg(b));
+    QCOMPARE(Label(w.Plot->Picture()->b), b);
+    QVERIFY(std::isnan(w.Plot->Picture()->a));
+}
+
+void Tst_Distribution_Window::region_switch_keeps_what_was_typed()
+{
+    Distribution_Window w;
+    w.show();
+    Type(w.DF_Edit, QStringLiteral("5"));
+    Type(w.P_Edit, QStringLiteral("0.05"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), QStringLiteral("11.0704977"), Wait_Ms);
+    // Through each other region and back: 区間 computes its own probability
+    // into the box, which must not replace the typed one.
+    for (const int region : {3, 2, 3, 1, 3, 0}) {
+        w.Region_Box->setCurrentIndex(region);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Calculating(), Wait_Ms);
+        if (region != 3)
+            QCOMPARE(w.P_Edit->text(), QStringLiteral("0.05"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), QStringLiteral("11.0704977"), Wait_Ms);
+    QCOMPARE(w.Status->text(), QStringLiteral("P(X > 11.0704977) = 0.05"));
+}
+
+void Tst_Distribution_Window::table_export_needs_the_finished_table_data()
+{
+    QTest::addColumn<QString>("df_list");
+    QTest::addColumn<QString>("p_list");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("df list too large") << "1-20000" << "0.05 0.01 0.005 0.001 0.0001 0.00001"
+                                       << false;
+    QTest::newRow("df list unreadable") << "1-x" << "0.05" << false;
+    QTest::newRow("p list refused") << "5" << "0.05 1" << false;
+    QTest::newRow("still computing") << "1-20000" << "0.05 0.01" << true;
+}
+
+void Tst_Distribution_Window::table_export_needs_the_finished_table()
+{
+    QFETCH(QString, df_list);
+    QFETCH(QString, p_list);
+    QFETCH(bool, running);
+    Table_Panel t;
+    t.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.Running(), Wait_Ms);
+    QVERIFY(t.Finished() && t.Copy_Button->isEnabled() && t.Save_Button->isEnabled());
+    Type(t.DF_List, df_list);
+    Type(t.P_List, p_list);
+    QCOMPARE(t.Running(), running);
+    QVERIFY(!t.Finished());
+    QVERIFY(!t.Copy_Button->isEnabled() && !t.Save_Button->isEnabled());
+    if (!running)
+        QCOMPARE(t.Table->rowCount(), 0);  // no earlier table stays in view
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.csv"));
+    QVERIFY(!t.Save_Csv(path).isEmpty());
+    QVERIFY(!QFile::exists(path));
+    // A cancelled table is not finished; a good list brings them back.
+    t.Cancel();
+    QVERIFY(!t.Finished() && !t.Copy_Button->isEnabled());
+    Type(t.P_List, QStringLiteral("0.05"));
+    Type(t.DF_List, QStringLiteral("5, 10"));
+    QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
+    QVERIFY(t.Copy_Button->isEnabled() && t.Save_Button->isEnabled());
+    // A list edited without a new table (as setText does) disables them too.
+    t.P_List->setText(QStringLiteral("0.01"));
+    QVERIFY(!t.Finished() && !t.Copy_Button->isEnabled());
+}
+
+void Tst_Distribution_Window::save_dialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");  // empty: refused inside the dialog
+    QTest::addColumn<bool>("asks");         // whether it asks to replace
+    QTest::newRow("no extension, PNG filter, existing") << "q" << 0 << "q.png" << true;
+    QTest::newRow("no extension, SVG filter, new") << "r" << 1 << "r.svg" << false;
+    QTest::newRow("own extension kept") << "s.SVG" << 0 << "s.SVG" << false;
+    QTest::newRow("jpg refused in the dialog") << "x.jpg" << 0 << "" << false;
+}
+
+void Tst_Distribution_Window::save_dialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    QFETCH(bool, asks);
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(QStringLiteral("q.png")));
+    QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("old") == 3);
+    existing.close();
+
+    Distribution_Window w;
+    w.show();
+    Type(w.DF_Edit, QStringLiteral("5"));
+    QStringList seen;  // the message boxes' texts, in order
+    When_Modal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<Save_Dialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        dialog->setDirectory(dir.path());
+        dialog->selectNameFilter(dialog->nameFilters().at(filter));
+        emit dialog->filterSelected(dialog->nameFilters().at(filter));
+        dialog->selectFile(typed);
+        // Each question the dialog asks is answered Yes (replace) or OK.
+        std::function<void()> answer = [&, dialog] {
+            QTimer::singleShot(0, [&, dialog] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr)
+                    return;
+                seen << box->text();
+                QAbstractButton* yes = box->button(QMessageBox::Yes);
+                (yes != nullptr ? yes : box->buttons().front())->click();
+                if (dialog->isVisible() && box->objectName() == QLatin1String("Extension_Refused"))
+                    QTimer::singleShot(0, dialog, &QDialog::reject);  // still open: give up
+            });
+        };
+        answer();
+        dialog->accept();
+        if (dialog->isVisible() && seen.isEmpty())
+            dialog->reject();
+    });
+    w.Save_Picture_Button->click();
+
+    QCOMPARE(seen.size(), int(asks) + int(written.isEmpty()));
+    if (asks)
+        QVERIFY2(seen.front().contains(QStringLiteral("q.png")), qPrintable(seen.front()));
+    if (written.isEmpty()) {
+        QVERIFY2(seen.back().contains(QStringLiteral(".png か .svg")), qPrintable(seen.back()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"q.png"});
+        return;
+    }
+    const QString path = dir.filePath(written);
+    QCOMPARE(w.Status->text(), QStringLiteral("%1 に保存しました").arg(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(8);
+    QVERIFY(written.endsWith(QLatin1String("png")) ? head.startsWith("\x89PNG")
+                                                   : head.startsWith("<?xml"));
+}
+
+void Tst_Distribution_Window::failed_save_is_no_success()
+{
+    // A folder that does not exist, and a folder in the file's place: a
+    // message with the reason, never 「保存しました」; an existing file stays.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.png")));
+    Distribution_Window w;
+    Type(w.DF_Edit, QStringLiteral("5"));
+    for (const QString& path : {QStringLiteral("/nonexistent-dir/p.png"), dir.filePath("taken.png")}) {
+        const QString why = w.Save_Picture(path);
+        QVERIFY2(why.startsWith(path + QStringLiteral(" に保存できませんでした (")), qPrintable(why));
+    }
+    Table_Panel t;
+    QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
+    const QString why = t.Save_Csv(QStringLiteral("/nonexistent-dir/t.csv"));
+    QVERIFY2(why.startsWith(QStringLiteral("/nonexistent-dir/t.csv に保存できませんでした (")),
+             qPrintable(why));
+}
+
+void Tst_Distribution_Window::status_lines_reach_a_screen_reader()
+{
+    // What a screen reader reads of a status line: its name and, as the
+    // text changes, its description. (The offscreen platform has no
+    // accessibility bridge, so the change events themselves are not seen
+    // here.)
+    Distribution_Window w;
+    w.show();
+    const auto reads = [](QWidget* label) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        return a->text(QAccessible::Name) + u'|' + a->text(QAccessible::Description);
+    };
+    // A result, a refusal, the table's cancel notice and its copy notice.
+    Type(w.DF_Edit, QStringLiteral("5"));
+    Type(w.X_Edit, QStringLiteral("12"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status->text(), QStringLiteral("P(X > 12) = 0.0347877805"), Wait_Ms);
+    QCOMPARE(reads(w.Status), QStringLiteral("状態|P(X > 12) = 0.0347877805"));
+    Type(w.X_Edit, QStringLiteral("-1"));
+    QCOMPARE(reads(w.Status), QStringLiteral("状態|x には 0 以上の数を入れてください"));
+
+    Table_Panel& t = *w.Table;
+    Type(t.DF_List, QStringLiteral("1-9000"));
+    t.Cancel_Button->click();
+    QVERIFY2(reads(t.Status).startsWith(QStringLiteral("表の状態|中止しました")),
+             qPrintable(reads(t.Status)));
+    Type(t.DF_List, QStringLiteral("5"));
+    QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
+    t.Copy_Button->click();
+    QVERIFY(reads(t.Status).startsWith(QStringLiteral("表の状態|表をクリップボードにコピーしました")));
+}
+
+void Tst_Distribution_Window::keys_and_looks()
+{
+    Distribution_Window w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Enter goes on from 範囲 as from the boxes.
+    w.Region_Box->setFocus();
+    QTest::keyClick(w.Region_Box, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.X_Edit);
+    QCOMPARE(w.Region_Box->currentIndex(), 0);
+    // Every button has an access key; screen readers get its plain name.
+    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+        QVERIFY2(b->text().contains(u'&'), qPrintable(b->text()));
+        QVERIFY2(!b->accessibleName().contains(u'('), qPrintable(b->accessibleName()));
+    }
+    // The read-only 確率 of 区間 has the window's background, not a box's.
+    const QColor editable = w.P_Edit->palette().color(QPalette::Base);
+    w.Region_Box->setCurrentIndex(3);
+    QVERIFY(w.P_Edit->isReadOnly());
+    QCOMPARE(w.P_Edit->palette().color(QPalette::Base),
+             w.P_Edit->style()->standardPalette().color(QPalette::Window));
+    QVERIFY(w.P_Edit->palette().color(QPalette::Base) != editable);
+    QVERIFY(!w.P_Edit->placeholderText().isEmpty());
+    w.Region_Box->setCurrentIndex(0);
+    QCOMPARE(w.P_Edit->palette().color(QPalette::Base), editable);
+
+    // Tab leaves the table for the buttons, and Enter in 裾 goes on too.
+    w.Tabs->setCurrentIndex(1);
+    Table_Panel& t = *w.Table;
+    QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), 120000);
+    t.Table->setFocus();
+    QTest::keyClick(t.Table, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != t.Table);
+    QCOMPARE(QApplication::focusWidget(), t.Copy_Button);
+    t.Tail->setFocus();
+    QTest::keyClick(t.Tail, Qt::Key_Return);
+    QVERIFY(QApplication::focusWidget() != t.Tail);
+}
+
+void Tst_Distribution_Window::table_cells_never_cut_and_fit_the_window()
+{
+    // While the rows come in, and at the end, every cell's text fits its
+    // column; the default window shows the whole width of the default table.
+    Distribution_Window w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Tabs->setCurrentIndex(1);
+    Table_Panel& t = *w.Table;
+    const auto all_fit = [&t] {
+        const QFontMetrics fm = t.Table->fontMetrics();
+        // The item delegate's text margin on each side; narrower, it elides.
+        const int margin = t.Table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                         t.Table) + 1;
+        for (int r = 0; r < t.Table->rowCount(); ++r)
+            for (int c = 0; c < t.Table->columnCount(); ++c)
+                if (const QTableWidgetItem* item = t.Table->item(r, c);
+                    item != nullptr &&
+                    fm.horizontalAdvance(item->text()) + 2 * margin > t.Table->columnWidth(c))
+                    return false;
+        return true;
+    };
+    int checked_while_running = 0;
+    while (t.Running()) {
+        QVERIFY(all_fit());
+        ++checked_while_running;
+        QTest::qWait(1);
+    }
+    QVERIFY(checked_while_running > 0);
+    QVERIFY(all_fit());
+    QCOMPARE(t.Table->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(Tst_Distribution_Window)
