@@ -14,3 +14,12 @@ foreach(name tst_distribution_window tst_density_plot)
   set_tests_properties(distribution.${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=;LC_NUMERIC=;LANG=C.UTF-8" TIMEOUT 120)
 endforeach()
+
+# Qt's own translations under a Japanese locale (the locale need not be
+# generated: Qt reads the name from the environment).
+add_executable(tst_qt_translations ${CMAKE_CURRENT_LIST_DIR}/tst_qt_translations.cpp)
+set_target_properties(tst_qt_translations PROPERTIES AUTOMOC ON)
+target_link_libraries(tst_qt_translations PRIVATE window Qt6::Test Qt6::Widgets)
+add_test(NAME distribution.tst_qt_translations COMMAND tst_qt_translations)
+set_tests_properties(distribution.tst_qt_translations PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=;LC_MESSAGES=;LANGUAGE=;LANG=ja_JP.UTF-8" TIMEOUT 60)

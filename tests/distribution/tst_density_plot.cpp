@@ -1,7 +1,9 @@
 // The density picture rendered into images: the shaded pixels lie on the
 // region's side of each bound and move with it, for every region, at small,
 // moderate and the largest df; and the picture written as SVG and PNG files.
+#include <QBuffer>
 #include <QDir>
+#include <QSvgGenerator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -67,6 +69,8 @@ private slots:
     void range_shows_body_and_bounds();
     void plot_files();
     void plot_file_refusals();
+    void bound_labels_data();
+    void bound_labels();
 };
 
 void Tst_Density_Plot::density_closed_forms()
@@ -239,6 +243,72 @@ void Tst_Density_Plot::plot_file_refusals()
         QVERIFY2(!why.isEmpty() && !why.contains(u'\n'), qPrintable(path));
     }
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// A bound's label is its own 9-digit text, whatever a double makes of it,
+// and it stays right of 「f(x)」 (which ends where the plot area begins).
+void Tst_Density_Plot::bound_labels_data()
+{
+    QTest::addColumn<int>("df");
+    QTest::addColumn<int>("region");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("x beyond a double") << 5 << int(Region::Upper) << "1e4000" << ""
+                                       << QStringList{"1E4000 →"};
+    QTest::newRow("two-sided below a double")
+        << 1 << int(Region::Two_Sided) << "1.57079633E-600" << "18411.7946"
+        << QStringList{"1.57079633E-600", "18411.7946 →"};
+    QTest::newRow("interval from 1e-4000") << 3 << int(Region::Interval) << "1e-4000" << "2"
+                                           << QStringList{"1E-4000", "2"};
+    QTest::newRow("lower at 0") << 1 << int(Region::Lower) << "0" << ""
+                                << QStringList{"0"};
+}
+
+void Tst_Density_Plot::bound_labels()
+{
+    QFETCH(int, df);
+    QFETCH(int, region);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QStringList, labels);
+    const auto value = [](const QString& t) {
+        return t.isEmpty() ? None : std::strtold(t.toUtf8().constData(), nullptr);
+    };
+    const Density_Picture picture{df, Region(region), value(a), value(b)};
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    const QRectF bounds(QPointF(0, 0), QSizeF(Plot_File_Size));
+    {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&svg);
+        generator.setSize(Plot_File_Size);
+        generator.setViewBox(bounds);
+        QPainter painter(&generator);
+        Paint_Density(painter, bounds, picture, Plot_File_Font());
+    }
+    const Plot_Frame frame = Plot_Layout(bounds, picture, Plot_File_Font());
+    // The texts drawn, with where each begins.
+    QStringList texts;
+    std::vector<double> lefts;
+    QXmlStreamReader xml(svg.data());
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+            const double x = xml.attributes().value(QLatin1String("x")).toDouble();
+            texts << xml.readElementText().trimmed();
+            lefts.push_back(x);
+        }
+    for (const QString& label : labels) {
+        const qsizetype i = texts.lastIndexOf(label);  // the bounds come last
+        QVERIFY2(i >= 0, qPrintable(label + QStringLiteral(" not among ") + texts.join(u'|')));
+        QVERIFY2(lefts[i] >= frame.area.left() - 0.5,
+                 qPrintable(QStringLiteral("%1 at %2, plot from %3")
+                                .arg(label)
+                                .arg(lefts[i])
+                                .arg(frame.area.left())));
+    }
+    for (const QString& t : texts)
+        QVERIFY2(!t.contains(QLatin1String("INF")), qPrintable(t));
 }
 
 QTEST_MAIN(Tst_Density_Plot)
