@@ -197,18 +197,6 @@ std::vector<std::string> Split_List(const std::string& text)
     return out;
 }
 
-// Proportions when every value reads as a number of at most 1, else counts.
-Expected_Kind Kind_Of(const std::vector<std::string>& expected)
-{
-    for (const std::string& s : expected) {
-        char* end = nullptr;
-        const double v = std::strtod(s.c_str(), &end);
-        if (end == s.c_str() || *end != '\0' || !(v <= 1))
-            return Expected_Kind::Counts;
-    }
-    return Expected_Kind::Proportions;
-}
-
 std::string Independence(const Parsed& p, const std::string& text, int digits,
                          const Shown& alpha)
 {
@@ -254,7 +242,7 @@ std::string Goodness_Of_Fit(const Parsed& p, const std::string& text, int digits
     Fit_Options options;
     options.digits = digits;
     if (!expected.empty()) {
-        options.kind = Kind_Of(expected);
+        options.kind = Expected_Kind_Of(expected);
         options.expected = expected;
     }
     if (p.estimated)
@@ -274,9 +262,15 @@ std::string Variance(const Parsed& p, std::istream& in, int digits, const Shown&
         input.alpha = *p.alpha;
     if (p.data) {
         input.sigma0_squared = p.values[0];
-        const Text_Table table = Parse_Table_Text(Read_Input(*p.data, in));
-        for (const std::vector<std::string>& row : table.cells)
-            input.data.insert(input.data.end(), row.begin(), row.end());
+        // Values in any number a line; blank and # lines skipped.
+        std::istringstream lines(Read_Input(*p.data, in));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t start = line.find_first_not_of(" \t\r");
+            if (start == std::string::npos || line[start] == '#')
+                continue;
+            for (std::string& v : Split_List(line))
+                input.data.push_back(std::move(v));
+        }
         if (input.data.empty())
             throw Stat_Input_Error("データがありません。");
     } else {

@@ -28,6 +28,7 @@
 #include "plot_file.h"
 #include "save_dialog.h"
 #include "table_panel.h"
+#include "test_panel.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     Tabs = new QTabWidget(this);
     Tabs->addTab(page, QStringLiteral("確率と限界値(&1)"));
     Tabs->addTab(Table, QStringLiteral("分布表(&2)"));
+    Tabs->addTab(new Test_Panel, QStringLiteral("検定(&3)"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Tabs);
 

@@ -235,10 +235,10 @@ void Check_Count_Table(const Count_Table& t)
             const std::int64_t v = t.at(i, j);
             if (v < 0)
                 throw Stat_Input_Error(Cell_Name(i, j) + "の度数 「" + std::to_string(v) +
-                                       "」 が負です。度数は 0 以上の整数です。");
+                                       "」 が負です。度数は 0 以上の整数です。", i, j);
             if (v > Max_Count)
                 throw Stat_Input_Error(Cell_Name(i, j) + "の度数 「" + std::to_string(v) +
-                                       "」 が大きすぎます (上限は 10^15)。");
+                                       "」 が大きすぎます (上限は 10^15)。", i, j);
             total += v;  // at most 10^4 cells of 10^15: no overflow
         }
     if (total > Max_Total)
@@ -248,14 +248,14 @@ void Check_Count_Table(const Count_Table& t)
         for (int j = 0; j < t.cols; ++j)
             s += t.at(i, j);
         if (s == 0)
-            throw Stat_Input_Error(std::to_string(i + 1) + " 行目の合計が 0 です。");
+            throw Stat_Input_Error(std::to_string(i + 1) + " 行目の合計が 0 です。", i, -1);
     }
     for (int j = 0; j < t.cols; ++j) {
         std::int64_t s = 0;
         for (int i = 0; i < t.rows; ++i)
             s += t.at(i, j);
         if (s == 0)
-            throw Stat_Input_Error(std::to_string(j + 1) + " 列目の合計が 0 です。");
+            throw Stat_Input_Error(std::to_string(j + 1) + " 列目の合計が 0 です。", -1, j);
     }
 }
 
@@ -269,7 +269,11 @@ Count_Table Read_Count_Table(const Text_Table& table)
     }
     for (int i = 0; i < t.rows; ++i)
         for (int j = 0; j < t.cols; ++j)
-            t.counts.push_back(Read_Count(table.cells[i][j], Cell_Name(i, j)));
+            try {
+                t.counts.push_back(Read_Count(table.cells[i][j], Cell_Name(i, j)));
+            } catch (const Stat_Input_Error& e) {
+                throw Stat_Input_Error(e.what(), i, j);
+            }
     Check_Count_Table(t);
     return t;
 }
@@ -397,7 +401,11 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
     std::vector<std::int64_t> obs;
     std::int64_t n = 0;
     for (int i = 0; i < k; ++i) {
-        obs.push_back(Read_Count(observed[i], std::to_string(i + 1) + " 番目の階級"));
+        try {
+            obs.push_back(Read_Count(observed[i], std::to_string(i + 1) + " 番目の階級"));
+        } catch (const Stat_Input_Error& e) {
+            throw Stat_Input_Error(e.what(), 0, i);
+        }
         n += obs.back();
     }
     if (n == 0)
@@ -406,7 +414,8 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
         throw Stat_Input_Error("度数の合計が大きすぎます (上限は 10^18)。");
     if (o.estimated < 0 || k - 1 - o.estimated < 1)
         throw Stat_Input_Error("自由度 k − 1 − m が 1 未満です (k = " + std::to_string(k) +
-                               ", m = " + std::to_string(o.estimated) + ")。");
+                                   ", m = " + std::to_string(o.estimated) + ")。",
+                               -1, -1, "estimated");
     const Exact N(n);
     std::vector<Exact> weight;
     if (o.kind == Expected_Kind::Uniform) {
@@ -420,9 +429,9 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
             const std::optional<Exact> v = Exact::From_Decimal(s);
             const std::string where = std::to_string(i + 1) + " 番目の期待値 「" + std::string(s) + "」";
             if (!v)
-                throw Stat_Input_Error(where + " は数として読めません。");
+                throw Stat_Input_Error(where + " は数として読めません。", 1, i, "expected");
             if (v->Sign() <= 0)
-                throw Stat_Input_Error(where + " は正の数でなければなりません。");
+                throw Stat_Input_Error(where + " は正の数でなければなりません。", 1, i, "expected");
             weight.push_back(*v);
         }
     }
@@ -431,7 +440,7 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
         wsum += w;
     if (o.kind == Expected_Kind::Proportions && Exact(1, 1'000'000'000) < (wsum - Exact(1)).Abs())
         throw Stat_Input_Error("期待比率の合計 " + Format_Label(wsum.To_Label(12), ".") +
-                               " が 1 ではありません。");
+                                   " が 1 ではありません。", 1, -1, "expected");
 
     Fit_Result r;
     r.classes = k;
@@ -470,12 +479,24 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
     return r;
 }
 
+Expected_Kind Expected_Kind_Of(const std::vector<std::string>& expected)
+{
+    if (expected.empty())
+        return Expected_Kind::Uniform;
+    for (const std::string& s : expected) {
+        const std::optional<Exact> v = Exact::From_Decimal(Trim(s));
+        if (!v || Exact(1) < *v)
+            return Expected_Kind::Counts;
+    }
+    return Expected_Kind::Proportions;
+}
+
 Shown Read_Alpha(std::string_view text)
 {
     const std::optional<Exact> alpha = Exact::From_Decimal(Trim(text));
     if (!alpha || alpha->Sign() <= 0 || !(*alpha < Exact(1)))
         throw Stat_Input_Error("有意水準 α 「" + std::string(Trim(text)) +
-                               "」 は 0 と 1 の間の数です。");
+                                   "」 は 0 と 1 の間の数です。", -1, -1, "alpha");
     return Show(*alpha, Default_Digits);
 }
 
@@ -516,12 +537,12 @@ Variance_Result Test_Variance(const Variance_Input& in)
         if (!nv || !nv->Is_Integer() || nv->Sign() <= 0 || *nv < Exact(2) ||
             Exact(std::numeric_limits<std::int32_t>::max()) < *nv)
             throw Stat_Input_Error("標本の大きさ n 「" + std::string(Trim(in.n)) +
-                                   "」 は 2 から 2147483647 の整数です。");
+                                       "」 は 2 から 2147483647 の整数です。", -1, -1, "n");
         r.n = std::stoll(nv->To_Exact_Number().numerator);
         const std::optional<Exact> sv = Exact::From_Decimal(Trim(in.s2));
         if (!sv || sv->Sign() < 0)
             throw Stat_Input_Error("標本分散 s² 「" + std::string(Trim(in.s2)) +
-                                   "」 は 0 以上の数です。");
+                                       "」 は 0 以上の数です。", -1, -1, "s2");
         s2 = *sv;
     }
     if (r.n - 1 > std::numeric_limits<std::int32_t>::max())
@@ -529,11 +550,11 @@ Variance_Result Test_Variance(const Variance_Input& in)
     const std::optional<Exact> sigma = Exact::From_Decimal(Trim(in.sigma0_squared));
     if (!sigma || sigma->Sign() <= 0)
         throw Stat_Input_Error("σ0² 「" + std::string(Trim(in.sigma0_squared)) +
-                               "」 は正の数です。");
+                                   "」 は正の数です。", -1, -1, "sigma0_squared");
     const std::optional<Exact> alpha = Exact::From_Decimal(Trim(in.alpha));
     if (!alpha || alpha->Sign() <= 0 || !(*alpha < Exact(1)))
         throw Stat_Input_Error("有意水準 α 「" + std::string(Trim(in.alpha)) +
-                               "」 は 0 と 1 の間の数です。");
+                                   "」 は 0 と 1 の間の数です。", -1, -1, "alpha");
     r.df = static_cast<std::int32_t>(r.n - 1);
     r.s2 = Show(s2, in.digits);
     r.alpha = Show(*alpha, in.digits);

@@ -13,16 +13,33 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "label.h"
 #include "real.h"
 
 // Every refusal of an input: what() is the sentence shown (Japanese), naming
-// the row and column or the value.
+// the row and column or the value. Where it is known, also the place, for a
+// window to mark: the cell (row and column from 0; a goodness of fit's
+// observed counts are row 0, its expected values row 1), a whole row (col
+// -1) or column (row -1), or the value by its field name ("n", "s2",
+// "sigma0_squared", "alpha", "expected", "estimated").
 class Stat_Input_Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Stat_Input_Error(const std::string& what, int row = -1, int col = -1,
+                              std::string field = {})
+        : std::runtime_error(what), row_(row), col_(col), field_(std::move(field))
+    {
+    }
+    int row() const { return row_; }
+    int col() const { return col_; }
+    const std::string& field() const { return field_; }
+
+private:
+    int row_;
+    int col_;
+    std::string field_;
 };
 
 // The largest table, count and total taken.
@@ -109,6 +126,9 @@ Independence_Result Test_Independence(const Count_Table& table,
                                       const Independence_Options& options = {});
 
 enum class Expected_Kind { Uniform, Proportions, Counts };
+// Expected values as typed: proportions when every one reads as a number of
+// at most 1, else expected counts (Uniform for none).
+Expected_Kind Expected_Kind_Of(const std::vector<std::string>& expected);
 struct Fit_Options {
     Expected_Kind kind = Expected_Kind::Uniform;
     // Decimals as typed, one a class (proportions within 1e-9 of summing to

@@ -15,3 +15,12 @@ foreach(group arguments batch table window_start streams plot trust)
                          FIXTURES_REQUIRED comma_locale)
   endif()
 endforeach()
+
+# The tests from counts (--test, --gof, --variance) against R's and the
+# exact tables.
+foreach(group reference report input refusals)
+  add_test(NAME cli.test_commands.${group}
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/run_test_commands.py ${group}
+            $<TARGET_FILE:chisquare> ${CHISQUARE_REFERENCE_DIR})
+  set_tests_properties(cli.test_commands.${group} PROPERTIES TIMEOUT 120)
+endforeach()
