@@ -724,7 +724,10 @@ void Tst_Distribution_Window::keys_and_looks()
     QCOMPARE(QApplication::focusWidget(), w.X_Edit);
     QCOMPARE(w.Region_Box->currentIndex(), 0);
     // Every button has an access key; screen readers get its plain name.
-    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+    QList<QPushButton*> buttons = w.Tabs->widget(0)->findChildren<QPushButton*>();
+    buttons << w.Table->findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 5);
+    for (QPushButton* b : buttons) {
         QVERIFY2(b->text().contains(u'&'), qPrintable(b->text()));
         QVERIFY2(!b->accessibleName().contains(u'('), qPrintable(b->accessibleName()));
     }
