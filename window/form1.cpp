@@ -21,6 +21,8 @@
 #include "critical_value.h"
 #include "input_stage.h"
 #include "messages.h"
+#include "typed_number.h"
+#include "window_label.h"
 
 namespace {
 
@@ -167,7 +169,13 @@ void TForm1::CalcButtonClick()
     // Not caught here: an error of the calculation leaves the label as it
     // was and goes to the error report.
     const Extended x = Chi_Critical_Value(input->p);
-    Set_Label_Text(MsgLabel, Result_Prefix + QString::fromStdString(Format_General(x, sep)));
+    // The digits are those of the exact quantile of p as typed (the input
+    // stage has read the text, so it is a decimal of a sensible exponent;
+    // failing that, the value as read).
+    const std::optional<Decimal> typed = Decimal_From_Text(Edit1->text().toStdString(), sep);
+    const Exact_Number p = typed ? Exact_From_Decimal(*typed) : Exact_From_Extended(input->p);
+    const Label label = Window_Label(x, p, input->df);
+    Set_Label_Text(MsgLabel, Result_Prefix + QString::fromStdString(Format_Label(label, sep)));
 }
 
 void TForm1::CloseButtonClick() { close(); }

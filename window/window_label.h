@@ -1,0 +1,16 @@
+// The calculator's label of its critical value: the nine digits nearest to
+// the exact quantile of p as typed. The window's own calculation gives x;
+// where x lies too near a rounding midpoint for its error to tell the side,
+// the arbiter decides it.
+#pragma once
+
+#include <cstdint>
+
+#include "arbiter.h"
+#include "label.h"
+#include "real.h"
+
+// x from Chi_Critical_Value for the typed p (exactly) and df degrees of
+// freedom. Raises Calc_Error(Fault::Undecided) only if the arbiter reaches
+// its cap.
+Label Window_Label(Extended x, const Exact_Number& p, std::int32_t df);
