@@ -1,8 +1,9 @@
 # Run by the packaging.install_layout test: installs BUILD_DIR into the
 # scratch prefix ROOT and checks that the program, its desktop entry and its
-# icon land where freedesktop desktops look for them, the manual page where
-# man looks, and the copyright file beside the documentation, its licence
-# the one in LICENSE.
+# icon land where freedesktop desktops look for them, the windows' program
+# under GUIDIR where the installed command finds and runs it, the manual
+# page where man looks, and the copyright file beside the documentation,
+# its licence the one in LICENSE.
 file(REMOVE_RECURSE ${ROOT})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${ROOT}
   RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -11,18 +12,31 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(program ${ROOT}/${BINDIR}/chisquare)
+set(gui ${ROOT}/${GUIDIR}/chisquare-gui)
 set(entry ${ROOT}/${DATADIR}/applications/chisquare.desktop)
 set(icon ${ROOT}/${DATADIR}/icons/hicolor/scalable/apps/chisquare.svg)
 set(page ${ROOT}/${MANDIR}/man1/chisquare.1.gz)
 set(copyright ${ROOT}/${DOCDIR}/copyright)
-foreach(path ${program} ${entry} ${icon} ${page} ${copyright})
+foreach(path ${program} ${gui} ${entry} ${icon} ${page} ${copyright})
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
-execute_process(COMMAND test -x ${program} RESULT_VARIABLE not_executable)
-if(not_executable)
-  message(FATAL_ERROR "not executable: ${program}")
+foreach(path ${program} ${gui})
+  execute_process(COMMAND test -x ${path} RESULT_VARIABLE not_executable)
+  if(not_executable)
+    message(FATAL_ERROR "not executable: ${path}")
+  endif()
+endforeach()
+
+# The installed command, away from the build tree, runs the installed
+# windows' program for a picture.
+set(picture ${ROOT}/check.svg)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                        ${program} --plot ${picture} 0.05 1
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "3.84145882\n" OR NOT EXISTS ${picture})
+  message(FATAL_ERROR "installed chisquare --plot: status ${rc}, output '${out}', error '${err}'")
 endif()
 
 # The entry starts the installed program by name and names the icon

@@ -34,9 +34,11 @@ takes the separator from LC_ALL.
 import decimal
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 FAULT = "設定された値が不適切です"
@@ -351,16 +353,20 @@ def group_batch(program, reference_dir, version):
             print("    " + problem)
         failures += bool(problems)
 
-    # Line by line: each answer arrives while the input is still open.
+    # Line by line: each answer arrives while the input is still open, also
+    # those of lines sent together (answers held while more input waits)
+    # and of a line that comes in two pieces.
     live = Live(program, ["--batch"])
     problems = []
-    for line, answer in (("0.05 1", "3.84145882"), ("# a note", "# a note"),
-                         ("0.05 4000", "4148.2484"), ("0.01 1", "6.6348966")):
-        live.write(line + "\n")
-        got = live.read_line()
-        if got != answer:
+    for text, answers in (("0.05 1\n", ["3.84145882"]), ("# a note\n", ["# a note"]),
+                          ("0.05 4000\n0.01 1\n\n0.05 10\n",
+                           ["4148.2484", "6.6348966", "", "18.3070381"]),
+                          ("0.05", []), (" 1\n0.01", ["3.84145882"]), (" 1\n", ["6.6348966"])):
+        live.write(text)
+        got = [live.read_line() for _ in answers]
+        if got != answers:
             problems.append("after %r read %r, expected %r before the end of input"
-                            % (line, got, answer))
+                            % (text, got, answers))
             break
     rest, err, status = live.finish()
     if rest or err or status != 0:
@@ -501,6 +507,21 @@ def group_window_start(program, reference_dir, version):
         if not ok:
             print("    status %d, output %r, error %r" % (status, out, err))
         failures += not ok
+
+    # The command alone, without the windows' program it runs: one line that
+    # says so, status 1, for a window and for a picture.
+    with tempfile.TemporaryDirectory() as tmp:
+        alone = os.path.join(tmp, "chisquare")
+        shutil.copy(program, alone)
+        for name, args, want in (("window", [], "chisquare: ウィンドウを開けません ("),
+                                 ("picture", ["--plot", os.path.join(tmp, "a.svg"), "0.05", "1"],
+                                  "chisquare: 図を描けません (")):
+            out, err, status = run(alone, args, "", {"QT_QPA_PLATFORM": "offscreen"})
+            ok = status == 1 and out == "" and err.startswith(want) and err.count("\n") == 1
+            print("%-52s %s" % ("without the windows' program, " + name, "ok" if ok else "FAILED"))
+            if not ok:
+                print("    status %d, output %r, error %r" % (status, out, err))
+            failures += not ok
 
     # The offscreen platform still opens the window: the program is still
     # running after a while, and has not said it cannot open one.
