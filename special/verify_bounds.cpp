@@ -4,7 +4,14 @@
 // whole df up to 2147483647 among them), |computed - exact| <= bound,
 // with the exact ln T enclosed by the arbiter (Arb) at 160 bits. Prints,
 // per method, the points checked, the largest (|computed - mid| + radius)
-// / bound (an upper bound on the error over the bound), and the failures.
+// / bound (an upper bound on the error over the bound) among the points
+// that enclosure decides, and the failures. The enclosure comes rounded to
+// extended (its radius at least half a unit of the midpoint's last place),
+// so where it cannot tell (the bound below about one unit of ln T's last
+// place, or ln T within 2^-64 of 0 where the enclosure is not finite) the
+// point is decided exactly: the arbiter's signs of ln T - (L - bound) and
+// ln T - (L + bound), both ends exact rationals; those points are counted
+// as "by sign".
 //
 //   verify_bounds [--points N] [--seed S]     (N per region; 1000000 for
 //                                               verify_bounds_results.txt)
@@ -14,6 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+
+#include <gmp.h>
 
 #include "arbiter.h"
 #include "gamma_tails.h"
@@ -25,7 +35,7 @@ const char* const Method_Names[Methods] = {"zero", "series", "fraction", "finite
                                            "uniform", "small a"};
 
 struct Tally {
-    long points = 0, failures = 0;
+    long points = 0, failures = 0, by_sign = 0;
     long double worst = 0;
     long double worst_x = 0, worst_df = 0;
     bool worst_upper = false;
@@ -59,6 +69,39 @@ long double Draw_Df(Rng& rng, long double lo, long double hi)
     }
 }
 
+// L + s e exactly (s = +-1), both extended.
+Exact_Number Exact_Sum(long double L, long double e, int s)
+{
+    const Exact_Number a = Exact_From_Extended(L), b = Exact_From_Extended(e);
+    mpq_t p, q;
+    mpq_inits(p, q, nullptr);
+    mpq_set_str(p, (a.numerator + "/" + a.denominator).c_str(), 10);
+    mpq_set_str(q, (b.numerator + "/" + b.denominator).c_str(), 10);
+    mpq_canonicalize(p);
+    mpq_canonicalize(q);
+    if (s > 0)
+        mpq_add(p, p, q);
+    else
+        mpq_sub(p, p, q);
+    char* num = mpz_get_str(nullptr, 10, mpq_numref(p));
+    char* den = mpz_get_str(nullptr, 10, mpq_denref(p));
+    Exact_Number out{num, den};
+    void (*release)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    release(num, std::strlen(num) + 1);
+    release(den, std::strlen(den) + 1);
+    mpq_clears(p, q, nullptr);
+    return out;
+}
+
+// Whether ln T(x) lies in [L - e, L + e], decided by the arbiter's signs.
+bool Within_By_Sign(long double x, long double df, bool upper, long double L, long double e)
+{
+    const Exact_Number xe = Exact_From_Extended(x), de = Exact_From_Extended(df);
+    return Arbiter_Tail_Sign(xe, de, upper, Exact_Sum(L, e, -1), true) >= 0 &&
+           Arbiter_Tail_Sign(xe, de, upper, Exact_Sum(L, e, +1), true) <= 0;
+}
+
 void Check(long double x, long double df)
 {
     for (const bool upper : {false, true}) {
@@ -76,8 +119,16 @@ void Check(long double x, long double df)
             ratio = 0;
         else
             ratio = (std::fabs(f.log_value - e.mid) + e.radius) / f.error;
-        if (ratio > 1)
-            ++t.failures;
+        if (!(ratio <= 1)) {
+            ++t.by_sign;
+            if (!std::isfinite(f.log_value) ||
+                !Within_By_Sign(x, df, upper, f.log_value, f.error)) {
+                ++t.failures;
+                std::printf("beyond the bound: x=%.21Lg df=%.21Lg %s L=%.21Lg bound=%.3Lg\n", x, df,
+                            upper ? "upper" : "lower", f.log_value, f.error);
+            }
+            continue;
+        }
         if (ratio > t.worst) {
             t.worst = ratio;
             t.worst_x = x;
@@ -182,13 +233,13 @@ int main(int argc, char** argv)
     Uniform_Points(rng, points);
     Small_A_Points(rng, points);
     long failures = 0;
-    std::printf("%-11s %10s %9s %14s  %s\n", "method", "points", "failures", "max err/bound",
-                "at");
+    std::printf("%-11s %10s %9s %9s %14s  %s\n", "method", "points", "failures", "by sign",
+                "max err/bound", "at");
     for (int m = 1; m < Methods; ++m) {
         const Tally& t = tally[m];
         failures += t.failures;
-        std::printf("%-11s %10ld %9ld %14.3Lg  x=%.20Lg df=%.20Lg %s\n", Method_Names[m],
-                    t.points, t.failures, t.worst, t.worst_x, t.worst_df,
+        std::printf("%-11s %10ld %9ld %9ld %14.3Lg  x=%.20Lg df=%.20Lg %s\n", Method_Names[m],
+                    t.points, t.failures, t.by_sign, t.worst, t.worst_x, t.worst_df,
                     t.worst_upper ? "upper" : "lower");
     }
     return failures == 0 ? 0 : 1;
