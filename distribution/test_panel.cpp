@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRunnable>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -42,6 +43,28 @@ QString P_Text(const P_Value& p)
         return QStringLiteral("3.36210314E-4932 未満");
     return Num(p.label) + (p.certified ? QString() : QStringLiteral(" (末尾の桁は未確定)"));
 }
+
+// A cell's editor keeps what the user typed: the model tells an open editor
+// of every change of its cell's data (a mark set or cleared when an answer
+// arrives), and the editor would get the cell's old text back.
+class Cell_Delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            QObject::connect(line, &QLineEdit::textEdited, line,
+                             [line] { line->setProperty("typed", true); });
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (!editor->property("typed").toBool())
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+};
 
 bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r") == std::string::npos; }
 
@@ -205,6 +228,7 @@ Test_Panel::Test_Panel(QWidget* parent) : QWidget(parent)
     Grid->setObjectName(QStringLiteral("Counts_Grid"));
     Grid->setAccessibleName(QStringLiteral("度数"));
     Grid->installEventFilter(this);
+    Grid->setItemDelegate(new Cell_Delegate(Grid));
     Expected_Grid = new QTableWidget(2, 2, this);
     Expected_Grid->setObjectName(QStringLiteral("Expected_Grid"));
     Expected_Grid->setAccessibleName(QStringLiteral("期待度数"));
@@ -488,7 +512,8 @@ void Test_Panel::Clear_Marks()
     Filling = true;
     for (int i = 0; i < Grid->rowCount(); ++i)
         for (int j = 0; j < Grid->columnCount(); ++j)
-            if (QTableWidgetItem* item = Grid->item(i, j)) {
+            if (QTableWidgetItem* item = Grid->item(i, j);
+                item != nullptr && item->data(Qt::UserRole).toBool()) {
                 item->setData(Qt::BackgroundRole, QVariant());
                 item->setToolTip(QString());
                 item->setData(Qt::UserRole, false);

@@ -23,3 +23,12 @@ target_link_libraries(tst_qt_translations PRIVATE window Qt6::Test Qt6::Widgets)
 add_test(NAME distribution.tst_qt_translations COMMAND tst_qt_translations)
 set_tests_properties(distribution.tst_qt_translations PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=;LC_MESSAGES=;LANGUAGE=;LANG=ja_JP.UTF-8" TIMEOUT 60)
+
+# The tab of tests from counts, against R's and the exact tables.
+add_executable(tst_test_panel ${CMAKE_CURRENT_LIST_DIR}/tst_test_panel.cpp)
+set_target_properties(tst_test_panel PROPERTIES AUTOMOC ON)
+target_link_libraries(tst_test_panel PRIVATE distribution Qt6::Test)
+target_compile_definitions(tst_test_panel PRIVATE CHISQUARE_REFERENCE_DIR="${CHISQUARE_REFERENCE_DIR}")
+add_test(NAME distribution.tst_test_panel COMMAND tst_test_panel)
+set_tests_properties(distribution.tst_test_panel PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=;LC_NUMERIC=;LANG=C.UTF-8" TIMEOUT 120)
