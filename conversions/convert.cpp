@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "label.h"
+
 namespace {
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
@@ -193,76 +195,9 @@ std::optional<std::int32_t> Str_To_Int(std::string_view text)
 
 std::string Format_General(Extended x, std::string_view sep)
 {
-    sep = Sep_Or_Dot(sep);
     if (std::isnan(x))
         return "NAN";
     if (std::isinf(x))
         return x > 0 ? "INF" : "-INF";
-    if (x == 0)
-        return "0";
-
-    std::string out;
-    if (x < 0) {
-        out += '-';
-        x = -x;
-    }
-
-    // The 18-digit decimal, rounded to nearest by glibc. Only the digits and
-    // the exponent are taken from it, so the locale's radix cannot intrude.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17Le", x);
-    const std::string_view printed(buf);
-    const std::size_t e_pos = printed.rfind('e');
-    std::array<int, 18> d{};
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < e_pos && count < d.size(); ++k)
-        if (Is_Digit(printed[k]))
-            d[count++] = printed[k] - '0';
-    const int exp10 = std::atoi(buf + e_pos + 1);
-
-    // x = 0.d1d2...dn x 10^E.
-    int E = exp10 + 1;
-    int n = 9;
-    if (d[9] >= 5) {
-        int k = 8;
-        while (k >= 0 && d[k] == 9)
-            d[k--] = 0;
-        if (k >= 0) {
-            ++d[k];
-        } else {
-            d[0] = 1;
-            n = 1;
-            ++E;
-        }
-    }
-    while (n > 1 && d[n - 1] == 0)
-        --n;
-
-    if (E >= -3 && E <= 9) {
-        if (E > 0) {
-            for (int k = 0; k < E; ++k)
-                out += static_cast<char>('0' + (k < n ? d[k] : 0));
-            if (n > E) {
-                out += sep;
-                for (int k = E; k < n; ++k)
-                    out += static_cast<char>('0' + d[k]);
-            }
-        } else {
-            out += '0';
-            out += sep;
-            out.append(static_cast<std::size_t>(-E), '0');
-            for (int k = 0; k < n; ++k)
-                out += static_cast<char>('0' + d[k]);
-        }
-    } else {
-        out += static_cast<char>('0' + d[0]);
-        if (n > 1) {
-            out += sep;
-            for (int k = 1; k < n; ++k)
-                out += static_cast<char>('0' + d[k]);
-        }
-        out += 'E';
-        out += std::to_string(E - 1);
-    }
-    return out;
+    return Format_Label(Label_Of_Extended(x, Default_Digits), Sep_Or_Dot(sep));
 }

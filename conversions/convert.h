@@ -1,7 +1,7 @@
 // Text to numbers and back, independent of the C library's locale: the
 // decimal separator (one character, UTF-8) is always passed in. Reading is
 // correctly rounded (glibc strtold_l in the "C" locale after our own grammar
-// check); writing rounds the 18-digit decimal of the value to 9 digits.
+// check), and so is writing: the 9 digits nearest to the value.
 // An empty separator stands for ".", the separator when none is set.
 #pragma once
 
@@ -23,6 +23,7 @@ std::optional<Extended> Str_To_Real(std::string_view text, std::string_view sep)
 // as a 32-bit pattern. Nothing may follow.
 std::optional<std::int32_t> Str_To_Int(std::string_view text);
 
-// 9 significant digits, trailing zeros dropped; fixed notation for
-// 0.0001 <= |x| < 1e9, otherwise "d.dddE-n" style.
+// The 9-digit label of x itself (its exact value rounded to nearest, see
+// label.h), in the result format: trailing zeros dropped; fixed notation
+// for 0.0001 <= |x| < 1e9, otherwise "d.dddE-n" style.
 std::string Format_General(Extended x, std::string_view sep);

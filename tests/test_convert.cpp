@@ -1,9 +1,9 @@
 // Text conversions and the Calculate command's input stage. Expected reals
 // are compiler-rounded literals (decimal or hexadecimal) or exact dyadic
-// values written out in full; expected texts follow from the 18-digit
-// decimal of the input, which for a decimal literal of at most 17
-// significant digits is the literal itself padded with zeros (the literal
-// is within 2^-64 relative of its value).
+// values written out in full; expected texts are the 9 digits nearest to
+// the input's exact value, which for a decimal literal of at most 17
+// significant digits are those of the literal itself (the literal is within
+// 2^-64 relative of its value).
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -258,7 +258,7 @@ TEST(Format_General, NineDigitsGeneralFormat)
         {"documented example p 0.95", 0.00393214L, ".", "0.00393214"},
         {"documented example scientific", 1.57079715E-6L, ".", "1.57079715E-6"},
         {"documented example df 2842", 2967.13589L, ".", "2967.13589"},
-        {"carry through nine nines below 1", 0.9999999995L, ".", "1"},
+        {"carry through nine nines below 1", 0.9999999995000001L, ".", "1"},
         {"tenth digit 4 is cut", 0.99999999949999L, ".", "0.999999999"},
         {"carry past 10^9 turns scientific", 999999999.5L, ".", "1E9"},
         {"just below the carry", 999999999.4L, ".", "999999999"},
@@ -270,12 +270,15 @@ TEST(Format_General, NineDigitsGeneralFormat)
         {"integer without separator", 100.0L, ".", "100"},
         {"0.0001 is fixed", 0.0001L, ".", "0.0001"},
         {"below 0.0001 is scientific", 0.0000999999L, ".", "9.99999E-5"},
-        {"carry up to 0.0001 turns fixed", 0.00009999999995L, ".", "0.0001"},
+        {"carry up to 0.0001 turns fixed", 0.00009999999995000001L, ".", "0.0001"},
+        // The literal's extended value lies just below the midpoint.
+        {"just below the midpoint below 1", 0.9999999995L, ".", "0.999999999"},
         {"one half", 0.5L, ".", "0.5"},
-        // 1234567894999999999 is exact in 64 bits; its 18-digit decimal is
-        // 1.23456789500000000e18, whose tenth digit 5 rounds up.
-        {"the 18-digit decimal is rounded, not the exact value", 1234567894999999999.0L, ".",
-         "1.2345679E18"},
+        // 1234567894999999999 is exact in 64 bits and lies below the
+        // midpoint 1234567895e9, though its 18-digit decimal is that
+        // midpoint: the exact value is rounded, not its 18-digit decimal.
+        {"the exact value is rounded, not its 18-digit decimal", 1234567894999999999.0L, ".",
+         "1.23456789E18"},
         {"18-digit decimal with tenth digit 4", 1234567894999999994.0L, ".", "1.23456789E18"},
         {"largest value", Max_Ext, ".", "1.1897315E4932"},
         {"smallest subnormal", Denorm_Min, ".", "3.64519953E-4951"},

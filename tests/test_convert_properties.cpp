@@ -148,7 +148,7 @@ TEST(Format_General_Properties, LargestValueRoundsPastTheRange)
     const Extended top = std::numeric_limits<Extended>::max();
     EXPECT_EQ(Format_General(top, "."), "1.1897315E4932");
     EXPECT_FALSE(Str_To_Real(Format_General(top, "."), "."));
-    EXPECT_FALSE(Str_To_Real(Format_General(1.189731495e4932L, "."), "."));
+    EXPECT_FALSE(Str_To_Real(Format_General(1.1897314950001e4932L, "."), "."));
     EXPECT_TRUE(Reads_Back(Nine_Digit_Top, "."));
 }
 
