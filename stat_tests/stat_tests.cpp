@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "arbiter.h"
 #include "calc_error.h"
 #include "counts_exact.h"
 #include "exact_rational.h"
@@ -154,6 +155,64 @@ void Small_Expected_Warnings(std::vector<std::string>& w, int below5, int below1
         w.push_back("期待度数が 1 未満のセルが " + std::to_string(below1) + " 個あります。");
     if (two_by_two)
         w.push_back("2×2 表ではフィッシャーの正確検定の p 値を参照してください。");
+}
+
+// The label of 2 T(x) for the exact statistic x: T from the arbiter to 30
+// digits, 0.D x 10^E with |T - 0.D x 10^E| <= 10^(E-30) / 2, so that 2T lies
+// within 10^(E-30) of 2D x 10^(E-30); the label when both ends of that
+// interval round to the same digits (they do unless 2T lies within about
+// 10^-21 of itself of a midpoint), else nullopt. No guess past the arbiter's
+// cap either.
+std::optional<Label> Twice_Tail_Label(const Exact& x, std::int32_t df, bool upper, int digits)
+{
+    constexpr int Wide = 30;
+    Label t;
+    try {
+        t = Arbiter_Tail_Label(x.To_Exact_Number(), {std::to_string(df), "1"}, upper, false, Wide);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (t.kind != Label::Kind::Finite || t.digits.size() != Wide || digits >= Wide - 4)
+        return std::nullopt;
+    unsigned __int128 d = 0;
+    for (const char c : t.digits)
+        d = d * 10 + static_cast<unsigned>(c - '0');
+    const auto round_at = [&](unsigned __int128 v) {
+        // v x 10^(E - 30) to `digits` significant digits.
+        std::string s;
+        for (unsigned __int128 w = v; w > 0; w /= 10)
+            s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(w % 10)));
+        Label l;
+        l.kind = Label::Kind::Finite;
+        l.exponent = t.exponent + static_cast<std::int64_t>(s.size()) - Wide;
+        std::string head = s.substr(0, static_cast<std::size_t>(digits));
+        const std::string rest = s.substr(static_cast<std::size_t>(digits));
+        const bool up = !rest.empty() && (rest[0] > '5' || (rest[0] == '5' &&
+                                                             rest.find_first_not_of('0', 1) != std::string::npos));
+        if (up) {
+            int i = digits - 1;
+            while (i >= 0 && head[static_cast<std::size_t>(i)] == '9')
+                head[static_cast<std::size_t>(i--)] = '0';
+            if (i < 0) {
+                head.insert(head.begin(), '1');
+                head.pop_back();
+                ++l.exponent;
+            } else {
+                ++head[static_cast<std::size_t>(i)];
+            }
+        }
+        l.digits = head;
+        return l;
+    };
+    // A midpoint at the lower end rounds down there and up just above it,
+    // so the two ends differ and the label is refused; at the upper end
+    // the value does not reach it (the arbiter's label is the nearest, so
+    // the bound is strict unless T is itself a decimal of 31 digits).
+    const Label lo = round_at(2 * d - 1);
+    const Label hi = round_at(2 * d + 1);
+    if (!(lo == hi))
+        return std::nullopt;
+    return lo;
 }
 
 }  // namespace
@@ -563,14 +622,21 @@ Variance_Result Test_Variance(const Variance_Input& in)
     r.statistic = Show(stat, in.digits);
     r.p_upper = Tail_Of_Exact(stat, r.df, true, in.digits);
     r.p_lower = Tail_Of_Exact(stat, r.df, false, in.digits);
-    // Twice the smaller tail, at most 1: the label from the extended value
-    // (not decided against the exact statistic).
-    const P_Value& smaller = r.p_upper.value < r.p_lower.value ? r.p_upper : r.p_lower;
+    // Twice the smaller tail, at most 1.
+    const bool upper_smaller = r.p_upper.value < r.p_lower.value;
+    const P_Value& smaller = upper_smaller ? r.p_upper : r.p_lower;
     r.p_two_sided.below_range = smaller.below_range;
     r.p_two_sided.value = std::min<Extended>(1, 2 * smaller.value);
     r.p_two_sided.certified = r.p_two_sided.value == 1;
     if (!smaller.below_range)
         r.p_two_sided.label = Label_Of_Extended(r.p_two_sided.value, Default_Digits);
+    if (!smaller.below_range && r.p_two_sided.value < 1) {
+        if (const std::optional<Label> twice =
+                Twice_Tail_Label(stat, r.df, upper_smaller, Default_Digits)) {
+            r.p_two_sided.label = *twice;
+            r.p_two_sided.certified = true;
+        }
+    }
 
     // sigma^2 in [(n-1)s^2 / q_upper(a/2), (n-1)s^2 / q_lower(a/2)].
     const Extended a = alpha->To_Extended();

@@ -147,6 +147,10 @@ TEST(Stat_Tests_R, Variance)
         Expect_Near_R(r.p_upper.value, row[7], 1e-12, "upper");
         Expect_Near_R(r.p_lower.value, row[8], 1e-12, "lower");
         Expect_Near_R(r.p_two_sided.value, row[9], 1e-12, "two-sided");
+        // Twice the smaller tail decided by the arbiter; R's double lies far
+        // (over 1e-6 of a unit) from a midpoint of 9 digits in these rows.
+        EXPECT_TRUE(r.p_two_sided.certified);
+        EXPECT_EQ(r.p_two_sided.label, Label_Of_Extended(std::strtold(row[9].c_str(), nullptr), 9));
         Expect_Near_R(r.ci_variance.lower.value, row[10], 1e-12, "ci lower");
         Expect_Near_R(r.ci_variance.upper.value, row[11], 1e-12, "ci upper");
     }
