@@ -1,0 +1,70 @@
+// The engine's question and answer (question.h): tail probabilities whose
+// exact value lies 1e-20 to 1e-13 from a 9-digit rounding midpoint, both
+// tails, every method's region and far tails (engine_near_midpoints.tsv,
+// mpmath), each label through Ask; and the density's limits at x = 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "question.h"
+#include "reference_table.h"
+
+namespace {
+
+Typed_Number Typed(const std::string& text)
+{
+    const std::optional<Typed_Number> t = Typed_From_Text(text, ".");
+    if (!t)
+        throw std::runtime_error("unreadable number " + text);
+    return *t;
+}
+
+// Every row: a wrong label here is a bound that certified what it does not
+// cover, or an arbiter's wrong side.
+TEST(Engine_Interface, TailsBesideMidpoints)
+{
+    const std::vector<std::vector<std::string>> rows = Read_Tsv("engine_near_midpoints.tsv");
+    ASSERT_GT(rows.size(), 200U);
+    for (const auto& f : rows) {
+        Question q;
+        q.form = f.at(0) == "upper" ? Form::Upper_Tail : Form::Lower_Tail;
+        q.a = Typed(f.at(1));
+        q.df = Typed(f.at(2));
+        const Answer a = Ask(q);
+        ASSERT_FALSE(a.fault) << f.at(0) << " x " << f.at(1) << " df " << f.at(2);
+        ASSERT_EQ(a.labels.size(), 1U);
+        EXPECT_EQ(a.labels[0].digits + "e" + std::to_string(a.labels[0].exponent),
+                  f.at(3) + "e" + f.at(4))
+            << f.at(0) << " x " << f.at(1) << " df " << f.at(2) << " (" << f.at(5)
+            << " from the midpoint)";
+    }
+}
+
+// f(0) is the limit: infinite below df 2 (also just below, 1.999...), 1/2
+// at 2, 0 above; ln f(0) likewise.
+TEST(Engine_Interface, DensityAtZeroIsTheLimit)
+{
+    struct Case {
+        const char* df;
+        bool log;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"0.5", false, "∞"}, {"1.9999999999999999999999", false, "∞"}, {"2", false, "0.5"},
+        {"2", true, "-0.693147181"}, {"2.0000000000000000000001", false, "0"},
+        {"7", false, "0"}, {"7", true, "-∞"},
+    };
+    for (const Case& c : cases) {
+        Question q;
+        q.form = Form::Density;
+        q.a = Typed("0");
+        q.df = Typed(c.df);
+        q.log_result = c.log;
+        const Answer a = Ask(q);
+        ASSERT_FALSE(a.fault) << c.df;
+        EXPECT_EQ(Format_Label(a.labels.at(0), "."), c.text) << "df " << c.df << (c.log ? " ln" : "");
+    }
+}
+
+}  // namespace
