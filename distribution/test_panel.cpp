@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -234,9 +235,14 @@ Test_Panel::Test_Panel(QWidget* parent) : QWidget(parent)
     Expected_Grid->setAccessibleName(QStringLiteral("期待度数"));
     Expected_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Expected_Grid->setFocusPolicy(Qt::NoFocus);
+    // Room for a count of 7 digits, and for an expected count's 9 digits
+    // with its point.
+    const int digit = fontMetrics().horizontalAdvance(u'0');
+    Grid->horizontalHeader()->setDefaultSectionSize(7 * digit + 12);
+    Expected_Grid->horizontalHeader()->setDefaultSectionSize(11 * digit + 12);
     for (QTableWidget* t : {Grid, Expected_Grid}) {
-        t->horizontalHeader()->setDefaultSectionSize(7 * fontMetrics().horizontalAdvance(u'0') + 8);
         t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        t->setWordWrap(false);
     }
 
     auto button = [this](const char* name, const QString& text, const QString& accessible) {
@@ -286,6 +292,7 @@ Test_Panel::Test_Panel(QWidget* parent) : QWidget(parent)
     Report->setAccessibleName(QStringLiteral("結果"));
     Report->setReadOnly(true);
     Report->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Plot = new Density_Plot(this);
     Plot->setObjectName(QStringLiteral("Test_Plot"));
     Status = new QLabel(this);
