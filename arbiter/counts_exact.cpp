@@ -1,21 +1,12 @@
 #include "counts_exact.h"
 
-#include <flint/fmpq.h>
-#include <flint/fmpz.h>
-
 #include <cmath>
 #include <memory>
 #include <numeric>
 
-namespace {
+#include "arb_api.h"
 
-struct Z {
-    fmpz_t v;
-    Z() { fmpz_init(v); }
-    ~Z() { fmpz_clear(v); }
-    Z(const Z&) = delete;
-    Z& operator=(const Z&) = delete;
-};
+namespace {
 
 Exact_Rational Ratio(const fmpz_t num, const fmpz_t den)
 {
@@ -32,10 +23,10 @@ Exact_Rational Ratio(const fmpz_t num, const fmpz_t den)
 // when w <= w_obs (1 + 1e-7), that is 10^7 w <= (10^7 + 1) w_obs.
 bool Within_Tolerance(const fmpz_t w, const fmpz_t w_obs)
 {
-    Z lhs, rhs;
-    fmpz_mul_ui(lhs.v, w, 10'000'000);
-    fmpz_mul_ui(rhs.v, w_obs, 10'000'001);
-    return fmpz_cmp(lhs.v, rhs.v) <= 0;
+    Fmpz lhs, rhs;
+    fmpz_mul_ui(lhs, w, 10'000'000);
+    fmpz_mul_ui(rhs, w_obs, 10'000'001);
+    return fmpz_cmp(lhs, rhs) <= 0;
 }
 
 // log2 of C(n, k), for the estimate of the work only.
@@ -58,34 +49,34 @@ std::optional<Fisher_Exact> Fisher_2x2(std::int64_t a, std::int64_t b, std::int6
 
     // W(x) = C(r1, x) C(r2, c1 - x), proportional to P(X = x); the sum over
     // the support is C(n, c1).
-    Z w, w_obs, total, two, less, greater, t;
-    fmpz_bin_uiui(w.v, static_cast<ulong>(r1), static_cast<ulong>(lo));
-    fmpz_bin_uiui(t.v, static_cast<ulong>(r2), static_cast<ulong>(c1 - lo));
-    fmpz_mul(w.v, w.v, t.v);
-    fmpz_bin_uiui(w_obs.v, static_cast<ulong>(r1), static_cast<ulong>(a));
-    fmpz_bin_uiui(t.v, static_cast<ulong>(r2), static_cast<ulong>(c1 - a));
-    fmpz_mul(w_obs.v, w_obs.v, t.v);
+    Fmpz w, w_obs, total, two, less, greater, t;
+    fmpz_bin_uiui(w, static_cast<ulong>(r1), static_cast<ulong>(lo));
+    fmpz_bin_uiui(t, static_cast<ulong>(r2), static_cast<ulong>(c1 - lo));
+    fmpz_mul(w, w, t);
+    fmpz_bin_uiui(w_obs, static_cast<ulong>(r1), static_cast<ulong>(a));
+    fmpz_bin_uiui(t, static_cast<ulong>(r2), static_cast<ulong>(c1 - a));
+    fmpz_mul(w_obs, w_obs, t);
     for (std::int64_t x = lo;; ++x) {
-        fmpz_add(total.v, total.v, w.v);
+        fmpz_add(total, total, w);
         if (x <= a)
-            fmpz_add(less.v, less.v, w.v);
+            fmpz_add(less, less, w);
         if (x >= a)
-            fmpz_add(greater.v, greater.v, w.v);
-        if (Within_Tolerance(w.v, w_obs.v))
-            fmpz_add(two.v, two.v, w.v);
+            fmpz_add(greater, greater, w);
+        if (Within_Tolerance(w, w_obs))
+            fmpz_add(two, two, w);
         if (x == hi)
             break;
         // W(x + 1) = W(x) (r1 - x)(c1 - x) / ((x + 1)(r2 - c1 + x + 1)),
         // each division exact.
-        fmpz_mul_ui(w.v, w.v, static_cast<ulong>(r1 - x));
-        fmpz_mul_ui(w.v, w.v, static_cast<ulong>(c1 - x));
-        fmpz_divexact_ui(w.v, w.v, static_cast<ulong>(x + 1));
-        fmpz_divexact_ui(w.v, w.v, static_cast<ulong>(r2 - c1 + x + 1));
+        fmpz_mul_ui(w, w, static_cast<ulong>(r1 - x));
+        fmpz_mul_ui(w, w, static_cast<ulong>(c1 - x));
+        fmpz_divexact_ui(w, w, static_cast<ulong>(x + 1));
+        fmpz_divexact_ui(w, w, static_cast<ulong>(r2 - c1 + x + 1));
     }
     Fisher_Exact out;
-    out.two_sided = Ratio(two.v, total.v);
-    out.less = Ratio(less.v, total.v);
-    out.greater = Ratio(greater.v, total.v);
+    out.two_sided = Ratio(two, total);
+    out.less = Ratio(less, total);
+    out.greater = Ratio(greater, total);
     return out;
 }
 
@@ -96,7 +87,7 @@ class Table_Walk {
 public:
     Table_Walk(const std::vector<std::int64_t>& counts, int rows, int cols, std::int64_t max_steps)
         : rows_(rows), cols_(cols), max_steps_(max_steps), row_rem_(rows, 0), col_rem_(cols, 0),
-          prod_(std::make_unique<Z[]>(static_cast<std::size_t>(rows * cols + 1)))
+          prod_(std::make_unique<Fmpz[]>(static_cast<std::size_t>(rows * cols + 1)))
     {
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < cols; ++j) {
@@ -104,15 +95,15 @@ public:
                 col_rem_[j] += counts[i * cols + j];
             }
         n_ = std::accumulate(row_rem_.begin(), row_rem_.end(), std::int64_t{0});
-        fact_ = std::make_unique<Z[]>(static_cast<std::size_t>(n_ + 1));
-        fmpz_one(fact_[0].v);
+        fact_ = std::make_unique<Fmpz[]>(static_cast<std::size_t>(n_ + 1));
+        fmpz_one(fact_[0]);
         for (std::int64_t k = 1; k <= n_; ++k)
-            fmpz_mul_ui(fact_[k].v, fact_[k - 1].v, static_cast<ulong>(k));
-        fmpz_one(prod_[0].v);
-        fmpz_one(obs_prod_.v);
+            fmpz_mul_ui(fact_[k], fact_[k - 1], static_cast<ulong>(k));
+        fmpz_one(prod_[0]);
+        fmpz_one(obs_prod_);
         for (std::int64_t v : counts)
-            fmpz_mul(obs_prod_.v, obs_prod_.v, fact_[v].v);
-        fmpz_divexact(w_obs_.v, fact_[n_].v, obs_prod_.v);
+            fmpz_mul(obs_prod_, obs_prod_, fact_[v]);
+        fmpz_divexact(w_obs_, fact_[n_], obs_prod_);
     }
 
     bool Run()
@@ -120,21 +111,21 @@ public:
         Walk(0, 0, 0);
         return steps_ <= max_steps_;
     }
-    Exact_Rational P_Value() const { return Ratio(two_.v, total_.v); }
+    Exact_Rational P_Value() const { return Ratio(two_, total_); }
 
 private:
     void Leaf(int depth)
     {
         // prod_[depth] covers rows 0 .. rows - 2; the last row takes what
         // each column has left.
-        Z p, w;
-        fmpz_set(p.v, prod_[depth].v);
+        Fmpz p, w;
+        fmpz_set(p, prod_[depth]);
         for (int j = 0; j < cols_; ++j)
-            fmpz_mul(p.v, p.v, fact_[col_rem_[j]].v);
-        fmpz_divexact(w.v, fact_[n_].v, p.v);
-        fmpz_add(total_.v, total_.v, w.v);
-        if (Within_Tolerance(w.v, w_obs_.v))
-            fmpz_add(two_.v, two_.v, w.v);
+            fmpz_mul(p, p, fact_[col_rem_[j]]);
+        fmpz_divexact(w, fact_[n_], p);
+        fmpz_add(total_, total_, w);
+        if (Within_Tolerance(w, w_obs_))
+            fmpz_add(two_, two_, w);
     }
 
     void Walk(int i, int j, int depth)
@@ -152,7 +143,7 @@ private:
                 return;
             col_rem_[j] -= v;
             row_rem_[i] = 0;
-            fmpz_mul(prod_[depth + 1].v, prod_[depth].v, fact_[v].v);
+            fmpz_mul(prod_[depth + 1], prod_[depth], fact_[v]);
             Walk(i + 1, 0, depth + 1);
             row_rem_[i] = v;
             col_rem_[j] += v;
@@ -166,7 +157,7 @@ private:
         for (std::int64_t v = low; v <= high && steps_ <= max_steps_; ++v) {
             row_rem_[i] -= v;
             col_rem_[j] -= v;
-            fmpz_mul(prod_[depth + 1].v, prod_[depth].v, fact_[v].v);
+            fmpz_mul(prod_[depth + 1], prod_[depth], fact_[v]);
             Walk(i, j + 1, depth + 1);
             row_rem_[i] += v;
             col_rem_[j] += v;
@@ -178,9 +169,9 @@ private:
     std::int64_t steps_ = 0;
     std::int64_t n_ = 0;
     std::vector<std::int64_t> row_rem_, col_rem_;
-    std::unique_ptr<Z[]> prod_;
-    std::unique_ptr<Z[]> fact_;
-    Z obs_prod_, w_obs_, total_, two_;
+    std::unique_ptr<Fmpz[]> prod_;
+    std::unique_ptr<Fmpz[]> fact_;
+    Fmpz obs_prod_, w_obs_, total_, two_;
 };
 
 }  // namespace

@@ -1,42 +1,29 @@
-// Exact rationals on FLINT's fmpq (always in lowest terms, denominator > 0).
+// Exact rationals on FLINT's fmpq (through arb_api.h) (always in lowest terms, denominator > 0).
 // Labels and brackets come from integer division and integer square roots,
 // so nothing is rounded but the final digit, and that by an exact
 // comparison of the remainder with half the divisor.
 #include "exact_rational.h"
 
-#include <flint/fmpq.h>
-#include <flint/fmpz.h>
-
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
+#include "arb_api.h"
 #include "calc_error.h"
 
 struct Exact_Rational::Impl {
-    fmpq_t q;
-    Impl() { fmpq_init(q); }
-    ~Impl() { fmpq_clear(q); }
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
+    Fmpq owner;
+    fmpq* q = owner;
 };
 
 namespace {
 
-void fmpz_ui_pow_ui(fmpz_t out, ulong base, ulong exp)
+// out = base^exp.
+void Power_Of_Base(fmpz_t out, ulong base, ulong exp)
 {
     fmpz_set_ui(out, base);
     fmpz_pow_ui(out, out, exp);
 }
-
-// An fmpz that clears itself.
-struct Z {
-    fmpz_t v;
-    Z() { fmpz_init(v); }
-    ~Z() { fmpz_clear(v); }
-    Z(const Z&) = delete;
-    Z& operator=(const Z&) = delete;
-};
 
 std::string To_String(const fmpz_t v)
 {
@@ -57,14 +44,14 @@ long Log10_Estimate(const fmpz_t num, const fmpz_t den)
 // t = a * 10^k / b as numerator and denominator (k of either sign).
 void Scale_By_Power_Of_Ten(fmpz_t tn, fmpz_t td, const fmpz_t a, const fmpz_t b, long k)
 {
-    Z p;
-    fmpz_ui_pow_ui(p.v, 10, static_cast<ulong>(k >= 0 ? k : -k));
+    Fmpz p;
+    Power_Of_Base(p, 10, static_cast<ulong>(k >= 0 ? k : -k));
     if (k >= 0) {
-        fmpz_mul(tn, a, p.v);
+        fmpz_mul(tn, a, p);
         fmpz_set(td, b);
     } else {
         fmpz_set(tn, a);
-        fmpz_mul(td, b, p.v);
+        fmpz_mul(td, b, p);
     }
 }
 
@@ -89,10 +76,10 @@ Exact_Rational::Exact_Rational() : impl_(std::make_unique<Impl>()) {}
 Exact_Rational::Exact_Rational(std::int64_t v) : Exact_Rational() { fmpq_set_si(impl_->q, v, 1); }
 Exact_Rational::Exact_Rational(std::int64_t num, std::int64_t den) : Exact_Rational()
 {
-    Z n, d;
-    fmpz_set_si(n.v, num);
-    fmpz_set_si(d.v, den);
-    fmpq_set_fmpz_frac(impl_->q, n.v, d.v);
+    Fmpz n, d;
+    fmpz_set_si(n, num);
+    fmpz_set_si(d, den);
+    fmpq_set_fmpz_frac(impl_->q, n, d);
 }
 Exact_Rational::Exact_Rational(const Exact_Rational& other) : Exact_Rational()
 {
@@ -156,14 +143,14 @@ std::optional<Exact_Rational> Exact_Rational::From_Decimal(std::string_view text
         return std::nullopt;
 
     Exact_Rational out;
-    Z n, d;
-    fmpz_set_str(n.v, digits.c_str(), 10);
+    Fmpz n, d;
+    fmpz_set_str(n, digits.c_str(), 10);
     if (negative)
-        fmpz_neg(n.v, n.v);
-    fmpz_one(d.v);
-    Z tn, td;
-    Scale_By_Power_Of_Ten(tn.v, td.v, n.v, d.v, exp10 - frac);
-    fmpq_set_fmpz_frac(out.impl_->q, tn.v, td.v);
+        fmpz_neg(n, n);
+    fmpz_one(d);
+    Fmpz tn, td;
+    Scale_By_Power_Of_Ten(tn, td, n, d, exp10 - frac);
+    fmpq_set_fmpz_frac(out.impl_->q, tn, td);
     return out;
 }
 
@@ -214,36 +201,36 @@ Label Exact_Rational::To_Label(int digits) const
 {
     if (fmpq_is_zero(impl_->q))
         return Label{};
-    Z a;
-    fmpz_abs(a.v, fmpq_numref(impl_->q));
+    Fmpz a;
+    fmpz_abs(a, fmpq_numref(impl_->q));
     const fmpz* b = fmpq_denref(impl_->q);
     // E with 10^(E-1) <= |v| < 10^E; s = floor(|v| 10^(digits-E)) then has
     // exactly `digits` digits.
-    long e = Log10_Estimate(a.v, b) + 1;
-    Z lower, upper;
-    fmpz_ui_pow_ui(lower.v, 10, static_cast<ulong>(digits - 1));
-    fmpz_mul_ui(upper.v, lower.v, 10);
-    Z tn, td, s, r;
+    long e = Log10_Estimate(a, b) + 1;
+    Fmpz lower, upper;
+    Power_Of_Base(lower, 10, static_cast<ulong>(digits - 1));
+    fmpz_mul_ui(upper, lower, 10);
+    Fmpz tn, td, s, r;
     for (;;) {
-        Scale_By_Power_Of_Ten(tn.v, td.v, a.v, b, digits - e);
-        fmpz_fdiv_qr(s.v, r.v, tn.v, td.v);
-        if (fmpz_cmp(s.v, lower.v) < 0)
+        Scale_By_Power_Of_Ten(tn, td, a, b, digits - e);
+        fmpz_fdiv_qr(s, r, tn, td);
+        if (fmpz_cmp(s, lower) < 0)
             --e;
-        else if (fmpz_cmp(s.v, upper.v) >= 0)
+        else if (fmpz_cmp(s, upper) >= 0)
             ++e;
         else
             break;
     }
     // Round half away from zero: up when 2r >= divisor.
-    fmpz_mul_2exp(r.v, r.v, 1);
-    if (fmpz_cmp(r.v, td.v) >= 0) {
-        fmpz_add_ui(s.v, s.v, 1);
-        if (fmpz_equal(s.v, upper.v)) {
-            fmpz_set(s.v, lower.v);
+    fmpz_mul_2exp(r, r, 1);
+    if (fmpz_cmp(r, td) >= 0) {
+        fmpz_add_ui(s, s, 1);
+        if (fmpz_equal(s, upper)) {
+            fmpz_set(s, lower);
             ++e;
         }
     }
-    return Make_Label(s.v, e, fmpq_sgn(impl_->q) < 0);
+    return Make_Label(s, e, fmpq_sgn(impl_->q) < 0);
 }
 
 Label Exact_Rational::Sqrt_Label(int digits) const
@@ -255,37 +242,37 @@ Label Exact_Rational::Sqrt_Label(int digits) const
     const fmpz* a = fmpq_numref(impl_->q);
     const fmpz* b = fmpq_denref(impl_->q);
     long e = (Log10_Estimate(a, b) + 1) / 2 + 1;
-    Z lower, upper;
-    fmpz_ui_pow_ui(lower.v, 10, static_cast<ulong>(digits - 1));
-    fmpz_mul_ui(upper.v, lower.v, 10);
-    Z tn, td, fl, s;
+    Fmpz lower, upper;
+    Power_Of_Base(lower, 10, static_cast<ulong>(digits - 1));
+    fmpz_mul_ui(upper, lower, 10);
+    Fmpz tn, td, fl, s;
     for (;;) {
         // t = v 10^(2 (digits - E)); floor(sqrt(t)) = floor(sqrt(floor(t))).
-        Scale_By_Power_Of_Ten(tn.v, td.v, a, b, 2 * (digits - e));
-        fmpz_fdiv_q(fl.v, tn.v, td.v);
-        fmpz_sqrt(s.v, fl.v);
-        if (fmpz_cmp(s.v, lower.v) < 0)
+        Scale_By_Power_Of_Ten(tn, td, a, b, 2 * (digits - e));
+        fmpz_fdiv_q(fl, tn, td);
+        fmpz_sqrt(s, fl);
+        if (fmpz_cmp(s, lower) < 0)
             --e;
-        else if (fmpz_cmp(s.v, upper.v) >= 0)
+        else if (fmpz_cmp(s, upper) >= 0)
             ++e;
         else
             break;
     }
     // Up when sqrt(t) >= s + 1/2, that is 4 tn >= (2s + 1)^2 td.
-    Z lhs, rhs;
-    fmpz_mul_2exp(lhs.v, tn.v, 2);
-    fmpz_mul_2exp(rhs.v, s.v, 1);
-    fmpz_add_ui(rhs.v, rhs.v, 1);
-    fmpz_mul(rhs.v, rhs.v, rhs.v);
-    fmpz_mul(rhs.v, rhs.v, td.v);
-    if (fmpz_cmp(lhs.v, rhs.v) >= 0) {
-        fmpz_add_ui(s.v, s.v, 1);
-        if (fmpz_equal(s.v, upper.v)) {
-            fmpz_set(s.v, lower.v);
+    Fmpz lhs, rhs;
+    fmpz_mul_2exp(lhs, tn, 2);
+    fmpz_mul_2exp(rhs, s, 1);
+    fmpz_add_ui(rhs, rhs, 1);
+    fmpz_mul(rhs, rhs, rhs);
+    fmpz_mul(rhs, rhs, td);
+    if (fmpz_cmp(lhs, rhs) >= 0) {
+        fmpz_add_ui(s, s, 1);
+        if (fmpz_equal(s, upper)) {
+            fmpz_set(s, lower);
             ++e;
         }
     }
-    return Make_Label(s.v, e, false);
+    return Make_Label(s, e, false);
 }
 
 namespace {
@@ -301,33 +288,33 @@ struct Scaled {
 
 Scaled Scale_To_64_Bits(const fmpq* q)
 {
-    Z a;
-    fmpz_abs(a.v, fmpq_numref(q));
+    Fmpz a;
+    fmpz_abs(a, fmpq_numref(q));
     const fmpz* b = fmpq_denref(q);
-    long k = 64 - (static_cast<long>(fmpz_bits(a.v)) - static_cast<long>(fmpz_bits(b)));
-    Z tn, td, m, r, two63;
-    fmpz_one(two63.v);
-    fmpz_mul_2exp(two63.v, two63.v, 63);
+    long k = 64 - (static_cast<long>(fmpz_bits(a)) - static_cast<long>(fmpz_bits(b)));
+    Fmpz tn, td, m, r, two63;
+    fmpz_one(two63);
+    fmpz_mul_2exp(two63, two63, 63);
     for (;;) {
         if (k >= 0) {
-            fmpz_mul_2exp(tn.v, a.v, static_cast<ulong>(k));
-            fmpz_set(td.v, b);
+            fmpz_mul_2exp(tn, a, static_cast<ulong>(k));
+            fmpz_set(td, b);
         } else {
-            fmpz_set(tn.v, a.v);
-            fmpz_mul_2exp(td.v, b, static_cast<ulong>(-k));
+            fmpz_set(tn, a);
+            fmpz_mul_2exp(td, b, static_cast<ulong>(-k));
         }
-        fmpz_fdiv_qr(m.v, r.v, tn.v, td.v);
-        if (fmpz_cmp(m.v, two63.v) < 0) {
+        fmpz_fdiv_qr(m, r, tn, td);
+        if (fmpz_cmp(m, two63) < 0) {
             ++k;
-        } else if (fmpz_bits(m.v) > 64) {
+        } else if (fmpz_bits(m) > 64) {
             --k;
         } else {
             break;
         }
     }
-    fmpz_mul_2exp(r.v, r.v, 1);
-    const int c = fmpz_cmp(r.v, td.v);
-    return {fmpz_get_ui(m.v), k, fmpz_is_zero(r.v) != 0, (c > 0) - (c < 0)};
+    fmpz_mul_2exp(r, r, 1);
+    const int c = fmpz_cmp(r, td);
+    return {fmpz_get_ui(m), k, fmpz_is_zero(r) != 0, (c > 0) - (c < 0)};
 }
 
 // m 2^-k as an extended value; m and m + 1 both fit the significand (m + 1
