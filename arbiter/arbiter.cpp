@@ -398,16 +398,36 @@ Log_Tail_Enclosure Arbiter_Log_Tail(Extended x, Extended df, bool upper, long bi
         return std::nullopt;
     });
     // The midpoint to 64 bits, nearest; the radius plus that rounding, up.
+    // Below 2^-16382 in size (ln T for T that near 1: ln P = -Q for x far
+    // above df, whose exponent may pass any machine integer) the extended
+    // numbers are the multiples of 2^-16445: there the midpoint is the
+    // nearest multiple (0 below the range), the radius the next one up, so
+    // that both convert exactly.
+    auto to_grid = [](arf_t r, const arf_t a, arf_rnd_t rnd) {
+        Fmpz n;
+        arf_t t;
+        arf_init(t);
+        arf_mul_2exp_si(t, a, 16445);
+        arf_get_fmpz(n, t, rnd);
+        arf_set_fmpz(r, n);
+        arf_mul_2exp_si(r, r, -16445);
+        arf_clear(t);
+    };
     arf_t mid, err;
     arf_init(mid);
     arf_init(err);
-    arf_set_round(mid, arb_midref(v), 64, ARF_RND_NEAR);
+    if (arf_cmpabs_2exp_si(arb_midref(v), -16382) < 0)
+        to_grid(mid, arb_midref(v), ARF_RND_NEAR);
+    else
+        arf_set_round(mid, arb_midref(v), 64, ARF_RND_NEAR);
     arf_sub(err, arb_midref(v), mid, ARF_PREC_EXACT, ARF_RND_DOWN);
     arf_abs(err, err);
     arf_t rad;
     arf_init(rad);
     arf_set_mag(rad, arb_radref(v));
     arf_add(err, err, rad, 64, ARF_RND_UP);
+    if (arf_cmpabs_2exp_si(err, -16382) < 0)
+        to_grid(err, err, ARF_RND_UP);
     auto to_extended = [](const arf_t a) {
         Fmpz man, exp;
         arf_get_fmpz_2exp(man, exp, a);
