@@ -2,26 +2,45 @@
 // method's region, random points and points at the regions' edges (far
 // tails down to the bottom of the extended range, df from 1e-6 to 1e12,
 // whole df up to 2147483647 among them), |computed - exact| <= bound,
-// with the exact ln T enclosed by the arbiter (Arb) at 160 bits. Prints,
-// per method, the points checked, the largest (|computed - mid| + radius)
-// / bound (an upper bound on the error over the bound) among the points
-// that enclosure decides, and the failures. The enclosure comes rounded to
+// with the exact ln T enclosed by the arbiter (Arb). Prints, per method,
+// the points checked, the largest (|computed - mid| + radius) / bound (an
+// upper bound on the error over the bound) among the points that
+// enclosure decides, and the failures. The enclosure comes rounded to
 // extended (its radius at least half a unit of the midpoint's last place),
 // so where it cannot tell (the bound below about one unit of ln T's last
-// place, or ln T within 2^-64 of 0 where the enclosure is not finite) the
-// point is decided exactly: the arbiter's signs of ln T - (L - bound) and
-// ln T - (L + bound), both ends exact rationals; those points are counted
-// as "by sign".
+// place) the point is decided exactly: the arbiter's signs of
+// ln T - (L - bound) and ln T - (L + bound), both ends exact rationals;
+// those points are counted as "by sign".
 //
-//   verify_bounds [--points N] [--seed S]     (N per region; 1000000 for
-//                                               verify_bounds_results.txt)
+// The enclosure is asked for 80 bits: every bound is at least a few units
+// of the extended format's last place of ln T (2^-63 relative), so a ball
+// 2^-80 relative decides all but the points next to their bound, and those
+// go to the signs; 160 bits cost twice the time for the same verdicts.
+// Each region's points come in blocks of --block, each block from its own
+// generator seeded by (seed, region, block), so that the figures do not
+// depend on how many threads share the blocks; after each block the table
+// so far is written to --out (if given), so that a run cut short leaves
+// the honest count of what it checked.
+//
+//   verify_bounds [--points N] [--seed S] [--threads T] [--block B]
+//                 [--regions LIST] [--first-block K] [--out FILE]
+//     N per region (1000000 for verify_bounds_results.txt); LIST the
+//     regions to run, as digits 1 (series) to 5 (small a), all by default;
+//     blocks from K on only (0 by default), so that runs on other machines
+//     or later take the blocks a run before did not reach.
 // Exit status 1 if any point's error exceeds its bound.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gmp.h>
 
@@ -41,7 +60,9 @@ struct Tally {
     bool worst_upper = false;
 };
 
-Tally tally[Methods];
+using Tallies = std::vector<Tally>;
+std::mutex print_lock;
+constexpr long Enclosure_Bits = 80;
 
 using Rng = std::mt19937_64;
 
@@ -102,7 +123,7 @@ bool Within_By_Sign(long double x, long double df, bool upper, long double L, lo
            Arbiter_Tail_Sign(xe, de, upper, Exact_Sum(L, e, +1), true) <= 0;
 }
 
-void Check(long double x, long double df)
+void Check(Tallies& tally, long double x, long double df)
 {
     for (const bool upper : {false, true}) {
         const Fast_Tail f = Fast_Log_Tail(x, df, upper);
@@ -111,7 +132,7 @@ void Check(long double x, long double df)
             continue;
         Tally& t = tally[m];
         ++t.points;
-        const Log_Tail_Enclosure e = Arbiter_Log_Tail(x, df, upper, 160);
+        const Log_Tail_Enclosure e = Arbiter_Log_Tail(x, df, upper, Enclosure_Bits);
         long double ratio;
         if (!std::isfinite(f.error))
             ratio = 0;  // no bound claimed: the engine goes on to the arbiter
@@ -124,6 +145,7 @@ void Check(long double x, long double df)
             if (!std::isfinite(f.log_value) ||
                 !Within_By_Sign(x, df, upper, f.log_value, f.error)) {
                 ++t.failures;
+                const std::lock_guard<std::mutex> hold(print_lock);
                 std::printf("beyond the bound: x=%.21Lg df=%.21Lg %s L=%.21Lg bound=%.3Lg\n", x, df,
                             upper ? "upper" : "lower", f.log_value, f.error);
             }
@@ -139,9 +161,9 @@ void Check(long double x, long double df)
 }
 
 // Points in each region, at random and at its edges.
-void Series_Points(Rng& rng, long n)
+void Series_Points(Tallies& tally, Rng& rng, long first, long n)
 {
-    for (long i = 0; i < n; ++i) {
+    for (long i = first; i < first + n; ++i) {
         const long double df = Draw_Df(rng, 1e-6L, 1e12L);
         const long double a = df / 2;
         const long double top = a >= 50 ? 0.5L : 1.0L;
@@ -152,13 +174,13 @@ void Series_Points(Rng& rng, long n)
         case 2:  y = Log_Uniform(rng, 0x1p-16445L, a * top); break;          // down to subnormal x
         default: y = std::ldexp(static_cast<long double>(rng() % 64 + 1), -16446); break;
         }
-        Check(2 * y, df);
+        Check(tally, 2 * y, df);
     }
 }
 
-void Fraction_Points(Rng& rng, long n)
+void Fraction_Points(Tallies& tally, Rng& rng, long first, long n)
 {
-    for (long i = 0; i < n; ++i) {
+    for (long i = first; i < first + n; ++i) {
         const long double df = Draw_Df(rng, 1e-6L, 1e12L);
         const long double a = df / 2;
         const long double low = std::fmax(a >= 50 ? 2 * a : a, a < 1 ? 1.0L : 0.0L);
@@ -169,25 +191,25 @@ void Fraction_Points(Rng& rng, long n)
         case 2:  y = low + Log_Uniform(rng, 1, 1e6L) * std::sqrt(a + 1); break;
         default: y = Log_Uniform(rng, low, 1e4930L); break;  // far out
         }
-        Check(2 * y, df);
+        Check(tally, 2 * y, df);
     }
 }
 
-void Finite_Sum_Points(Rng& rng, long n)
+void Finite_Sum_Points(Tallies& tally, Rng& rng, long first, long n)
 {
-    for (long i = 0; i < n; ++i) {
+    for (long i = first; i < first + n; ++i) {
         const long double df = static_cast<long double>(rng() % 40 + 1);
         const long double a = df / 2;
         const long double y = (i % 3 == 0) ? a * (1 + Log_Uniform(rng, 1e-18L, 1e-2L))
                               : (i % 3 == 1) ? 1000 * (1 - Log_Uniform(rng, 1e-18L, 1e-2L))
                                              : Uniform(rng, a, 1000);
-        Check(2 * y, df);
+        Check(tally, 2 * y, df);
     }
 }
 
-void Uniform_Points(Rng& rng, long n)
+void Uniform_Points(Tallies& tally, Rng& rng, long first, long n)
 {
-    for (long i = 0; i < n; ++i) {
+    for (long i = first; i < first + n; ++i) {
         const long double df = (i % 5 == 0) ? std::round(Log_Uniform(rng, 100, 2147483647.0L))
                                             : Draw_Df(rng, 100, 1e12L);
         const long double a = df / 2;
@@ -198,19 +220,57 @@ void Uniform_Points(Rng& rng, long n)
         case 2:  r = 1 + (rng() % 2 ? 1 : -1) * Log_Uniform(rng, 1e-18L, 1e-2L); break;
         default: r = Uniform(rng, 0.5L, 2); break;
         }
-        Check(2 * a * r, df);
+        Check(tally, 2 * a * r, df);
     }
 }
 
-void Small_A_Points(Rng& rng, long n)
+void Small_A_Points(Tallies& tally, Rng& rng, long first, long n)
 {
-    for (long i = 0; i < n; ++i) {
+    for (long i = first; i < first + n; ++i) {
         const long double df = Log_Uniform(rng, 1e-6L, 2);
         const long double a = df / 2;
         const long double y = (i % 3 == 0) ? a * (1 + Log_Uniform(rng, 1e-18L, 1e-2L))
                               : (i % 3 == 1) ? 1 - Log_Uniform(rng, 1e-18L, 1e-2L)
                                              : Uniform(rng, a, 1);
-        Check(2 * y, df);
+        Check(tally, 2 * y, df);
+    }
+}
+
+using Region_Points = void (*)(Tallies&, Rng&, long, long);
+const Region_Points Regions[Methods] = {nullptr, Series_Points, Fraction_Points,
+                                        Finite_Sum_Points, Uniform_Points, Small_A_Points};
+
+void Print_Table(std::FILE* f, const Tallies& tally, const std::vector<long>& drawn,
+                 long points)
+{
+    std::fprintf(f, "%-11s %10s %9s %9s %14s  %s\n", "method", "points", "failures", "by sign",
+                 "max err/bound", "at");
+    for (int m = 1; m < Methods; ++m) {
+        const Tally& t = tally[m];
+        std::fprintf(f, "%-11s %10ld %9ld %9ld %14.3Lg  x=%.20Lg df=%.20Lg %s\n",
+                     Method_Names[m], t.points, t.failures, t.by_sign, t.worst, t.worst_x,
+                     t.worst_df, t.worst_upper ? "upper" : "lower");
+    }
+    std::fprintf(f, "drawn per region (of %ld):", points);
+    for (int m = 1; m < Methods; ++m)
+        std::fprintf(f, " %s %ld", Method_Names[m], drawn[m]);
+    std::fprintf(f, "\n");
+}
+
+void Merge(Tallies& into, const Tallies& from)
+{
+    for (int m = 1; m < Methods; ++m) {
+        Tally& a = into[m];
+        const Tally& b = from[m];
+        a.points += b.points;
+        a.failures += b.failures;
+        a.by_sign += b.by_sign;
+        if (b.worst > a.worst) {
+            a.worst = b.worst;
+            a.worst_x = b.worst_x;
+            a.worst_df = b.worst_df;
+            a.worst_upper = b.worst_upper;
+        }
     }
 }
 
@@ -218,29 +278,82 @@ void Small_A_Points(Rng& rng, long n)
 
 int main(int argc, char** argv)
 {
-    long points = 1000000;
+    long points = 1000000, block = 10000, first_block = 0;
     unsigned long seed = 20240601;
+    int threads = 2;
+    std::string regions = "12345", out;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--points") == 0)
             points = std::atol(argv[i + 1]);
         else if (std::strcmp(argv[i], "--seed") == 0)
             seed = std::strtoul(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--threads") == 0)
+            threads = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--block") == 0)
+            block = std::max(1L, std::atol(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--regions") == 0)
+            regions = argv[i + 1];
+        else if (std::strcmp(argv[i], "--first-block") == 0)
+            first_block = std::max(0L, std::atol(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--out") == 0)
+            out = argv[i + 1];
     }
-    Rng rng(seed);
-    Series_Points(rng, points);
-    Fraction_Points(rng, points);
-    Finite_Sum_Points(rng, points);
-    Uniform_Points(rng, points);
-    Small_A_Points(rng, points);
+    // The work: (region, block) pairs, regions in the order given, taken
+    // by the threads one at a time.
+    struct Job {
+        int region;
+        long block;
+    };
+    std::vector<Job> jobs;
+    const long blocks = (points + block - 1) / block;
+    for (long b = first_block; b < blocks; ++b)
+        for (const char c : regions)
+            if (c >= '1' && c <= '5')
+                jobs.push_back({c - '0', b});
+    std::atomic<size_t> next{0};
+    std::mutex merge_lock;
+    Tallies total(Methods);
+    std::vector<long> drawn(Methods, 0);
+    const auto start = std::chrono::steady_clock::now();
+    auto work = [&] {
+        for (;;) {
+            const size_t j = next++;
+            if (j >= jobs.size())
+                return;
+            const Job job = jobs[j];
+            std::seed_seq seq{seed, static_cast<unsigned long>(job.region),
+                              static_cast<unsigned long>(job.block)};
+            Rng rng(seq);
+            Tallies mine(Methods);
+            const long first = job.block * block, n = std::min(block, points - first);
+            Regions[job.region](mine, rng, first, n);
+            const std::lock_guard<std::mutex> hold(merge_lock);
+            Merge(total, mine);
+            drawn[job.region] += n;
+            if (!out.empty()) {
+                if (std::FILE* f = std::fopen((out + ".part").c_str(), "w")) {
+                    Print_Table(f, total, drawn, points);
+                    std::fprintf(f, "seconds so far: %.0f\n",
+                                 std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                               start)
+                                     .count());
+                    std::fclose(f);
+                    std::rename((out + ".part").c_str(), out.c_str());
+                }
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
     long failures = 0;
-    std::printf("%-11s %10s %9s %9s %14s  %s\n", "method", "points", "failures", "by sign",
-                "max err/bound", "at");
-    for (int m = 1; m < Methods; ++m) {
-        const Tally& t = tally[m];
-        failures += t.failures;
-        std::printf("%-11s %10ld %9ld %9ld %14.3Lg  x=%.20Lg df=%.20Lg %s\n", Method_Names[m],
-                    t.points, t.failures, t.by_sign, t.worst, t.worst_x, t.worst_df,
-                    t.worst_upper ? "upper" : "lower");
-    }
+    for (int m = 1; m < Methods; ++m)
+        failures += total[m].failures;
+    Print_Table(stdout, total, drawn, points);
+    std::printf("seconds: %.0f\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return failures == 0 ? 0 : 1;
 }
