@@ -1,5 +1,6 @@
 #include "number_input.h"
 
+#include <cmath>
 #include <limits>
 
 #include "convert.h"
@@ -80,10 +81,15 @@ std::int64_t DF_Count(const std::vector<DF_Range>& ranges)
     return n;
 }
 
+std::vector<std::string_view> Split_P_List(std::string_view text, std::string_view sep)
+{
+    return Split_At(text, sep == "," ? "; \t" : ",; \t");
+}
+
 std::optional<std::vector<Extended>> Read_P_List(std::string_view text, std::string_view sep)
 {
     std::vector<Extended> ps;
-    for (const std::string_view item : Split_At(text, sep == "," ? "; \t" : ",; \t")) {
+    for (const std::string_view item : Split_P_List(text, sep)) {
         const auto p = Read_Probability(item, sep);
         if (!p)
             return std::nullopt;
@@ -92,4 +98,41 @@ std::optional<std::vector<Extended>> Read_P_List(std::string_view text, std::str
     if (ps.empty())
         return std::nullopt;
     return ps;
+}
+
+std::optional<Extended> Read_Real_Degrees(std::string_view text, std::string_view sep)
+{
+    if (const std::optional<std::int32_t> whole = Read_Degrees(text))
+        return static_cast<Extended>(*whole);
+    const std::optional<Extended> df = Str_To_Real(text, sep);
+    if (!df || !(*df > 0) || !std::isfinite(*df))
+        return std::nullopt;
+    return df;
+}
+
+std::optional<std::vector<DF_Item>> Read_Real_DF_List(std::string_view text, std::string_view sep)
+{
+    std::vector<DF_Item> items;
+    for (const std::string_view item : Split_P_List(text, sep)) {
+        if (const std::optional<std::int32_t> whole = Read_Degrees(item)) {
+            items.push_back({{*whole, *whole}, {}, static_cast<Extended>(*whole)});
+            continue;
+        }
+        // A real df before a range: "1e-3" holds a "-" and no range.
+        if (const std::optional<Extended> df = Read_Real_Degrees(item, sep)) {
+            items.push_back({{0, -1}, item, *df});
+            continue;
+        }
+        const std::size_t dash = item.find('-', 1);
+        if (dash == item.npos)
+            return std::nullopt;
+        const auto first = Read_Degrees(item.substr(0, dash));
+        const auto last = Read_Degrees(item.substr(dash + 1));
+        if (!first || !last || *first > *last)
+            return std::nullopt;
+        items.push_back({{*first, *last}, {}, static_cast<Extended>(*first)});
+    }
+    if (items.empty())
+        return std::nullopt;
+    return items;
 }
