@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -19,10 +20,12 @@
 #include <QStringList>
 
 #include "convert.h"
-#include "engine.h"
+#include "label.h"
 #include "messages.h"
 #include "number_input.h"
+#include "question.h"
 #include "test_commands.h"
+#include "typed_number.h"
 
 namespace {
 
@@ -35,56 +38,88 @@ const char* const Usage_Text =
     "        chisquare --lower P DF          下側確率 P の限界値を書きます\n"
     "        chisquare --upper-tail X DF     上側確率 P(X > x) を書きます\n"
     "        chisquare --lower-tail X DF     下側確率 P(X <= x) を書きます\n"
+    "        chisquare --interval A B DF     区間の確率 P(a < X <= b) を書きます\n"
+    "        chisquare --density X DF        密度 f(x) を書きます\n"
     "        chisquare --two-sided ALPHA DF  両側 ALPHA の二つの限界値を書きます\n"
     "        chisquare --batch [形式]        標準入力の各行に答えます\n"
     "        chisquare --table [--lower] [--df LIST] [--p LIST] [--csv]\n"
     "                                        限界値の表を書きます\n"
     "        chisquare --plot FILE [形式] A DF  答えを書き、その図を FILE に描きます\n"
+    "        どの形式にも --digits N (有効桁数) を、確率と密度には --log (自然対数で\n"
+    "        書く) を、限界値には --log-p (P を ln P として読む) を添えられます\n"
+    CHISQUARE_TEST_USAGE
     "        chisquare --help | --version\n";
 
 const char* const Help_Text =
     "\n"
-    "カイ二乗分布の限界値と確率を有効数字 9 桁で計算します。どの答えも正確な値を\n"
-    "9 桁に正しく丸めたものです。引数がなければ計算機のウィンドウを開き、引数が\n"
+    "カイ二乗分布の限界値と確率、密度を有効数字 9 桁 (--digits N で N 桁) で計算します。\n"
+    "どの答えも、入力した数そのもの (0.05 なら 0.05 ちょうど) に対する正確な値を\n"
+    "その桁数に正しく丸めたものです。引数がなければ計算機のウィンドウを開き、引数が\n"
     "あればウィンドウを開かずに答えを標準出力に書きます。\n"
     "\n"
-    "  P DF                 上側確率 P (0 < P < 1) と自由度 DF (1 以上の整数。\n"
-    "                       $A や 0xA のような 16 進数も可) の限界値、つまり\n"
+    "  P DF                 上側確率 P (0 < P < 1) と自由度 DF (0 より大きい実数。\n"
+    "                       2.5、1e-3、3.7E11 のようにも書けます。整数なら $A や\n"
+    "                       0xA のような 16 進数も可) の限界値、つまり\n"
     "                       P(X > x) = P となる x を書きます。\n"
+    "                       例: chisquare 0.05 2.5 は 6.53757282\n"
     "  --lower P DF         下側確率 P の限界値、つまり P(X <= x) = P となる x。\n"
     "  --upper-tail X DF    統計量 X = x (x >= 0) の上側確率 P(X > x) (p 値)。\n"
     "  --lower-tail X DF    下側確率 P(X <= x) (分布関数の値)。\n"
+    "  --interval A B DF    区間の確率 P(a < X <= b) (0 <= a <= b)。\n"
+    "                       例: chisquare --interval 1 5 3 は 0.630281082\n"
+    "  --density X DF       密度 f(x) (x >= 0)。x = 0 では極限 (自由度が 2 より小さければ\n"
+    "                       ∞、2 なら 0.5、2 より大きければ 0) です。\n"
+    "                       例: chisquare --density 1 2.5 は 0.232361141\n"
     "  --two-sided ALPHA DF 両側 ALPHA の下側と上側の限界値 (両すそに ALPHA/2 ずつ)\n"
     "                       をタブで区切って 1 行に書きます。\n"
-    "  --batch              標準入力を終わりまで 1 行ずつ読みます。各行は二つの数を\n"
-    "                       空白かタブで区切ったもので、--lower、--upper-tail、\n"
-    "                       --lower-tail、--two-sided のどれかと使えばその形式で、\n"
-    "                       なければ「P DF」として答えます。1 行ごとに答えか、\n"
-    "                       その理由 (「設定された値が不適切です」など) を書きます。\n"
-    "                       答えは計算するたびに書き出します。空行と # で始まる行は\n"
-    "                       そのまま写します。\n"
+    "  --digits N           答えを有効数字 N 桁 (1 から 100。既定は 9) で書きます。\n"
+    "                       どの形式にも、--batch と --table にも使えます。\n"
+    "                       例: chisquare --digits 30 0.05 1 は\n"
+    "                       3.84145882069412447634042139620\n"
+    "  --log                確率 (--upper-tail、--lower-tail、--interval) と密度\n"
+    "                       (--density) をその自然対数で書きます。拡張精度の範囲より\n"
+    "                       小さい確率にも答えます。\n"
+    "                       例: chisquare --log --upper-tail 100000 10 は -49980.2146\n"
+    "  --log-p              限界値の形式 (P DF、--lower、--table) で P をその自然対数\n"
+    "                       ln P (< 0) として読みます。どれほど小さい確率も書けます。\n"
+    "                       例: chisquare --log-p -20000 100 は P(X > x) = e^-20000 と\n"
+    "                       なる x、chisquare --lower --log-p -5000 3\n"
+    "  --batch              標準入力を終わりまで 1 行ずつ読みます。各行は二つの数\n"
+    "                       (--interval なら三つ) を空白かタブで区切ったもので、\n"
+    "                       --lower、--upper-tail、--lower-tail、--interval、--density、\n"
+    "                       --two-sided のどれかと使えばその形式で、なければ「P DF」と\n"
+    "                       して答えます。--digits、--log、--log-p も使えます。1 行ごとに\n"
+    "                       答えか、その理由 (「設定された値が不適切です」など) を\n"
+    "                       書きます。答えは計算するたびに書き出します。空行と # で\n"
+    "                       始まる行はそのまま写します。\n"
     "  --table              限界値の表をタブ区切りで書きます。1 行目は df と確率、\n"
     "                       2 行目からは自由度ごとに 1 行です。--lower と使えば\n"
-    "                       下側確率の限界値です。計算できない欄は空にし、その理由を\n"
-    "                       自由度ごとに 1 回、標準エラーに書きます。\n"
-    "  --df LIST            表の自由度。数と範囲 a-b を , ; 空白のどれかで区切ります。\n"
-    "                       既定は 1-30,40,50,60,70,80,90,100。\n"
-    "  --p LIST             表の確率。; か空白で区切ります。小数点が , でない\n"
-    "                       ロケールでは , でも区切れます。\n"
+    "                       下側確率の限界値です (--digits、--log-p も使えます)。\n"
+    "                       計算できない欄は空にし、その理由を自由度ごとに 1 回、\n"
+    "                       標準エラーに書きます。\n"
+    "  --df LIST            表の自由度。数 (2.5 のような実数も可) と整数の範囲 a-b を\n"
+    "                       ; か空白で区切ります。小数点が , でないロケールでは , でも\n"
+    "                       区切れます。既定は 1-30,40,50,60,70,80,90,100。\n"
+    "  --p LIST             表の確率 (--log-p ならその自然対数)。; か空白で区切ります。\n"
+    "                       小数点が , でないロケールでは , でも区切れます。\n"
     "                       既定は 0.995,0.99,0.975,0.95,0.9,0.1,0.05,0.025,0.01,0.005。\n"
     "  --csv                表をカンマ区切りで書きます。数の小数点はロケールによらず . です。\n"
-    "  --plot FILE          一つの値を求める形式と使い、答えを書くとともに、密度と\n"
-    "                       その範囲を塗った図を FILE に描きます。形式は拡張子\n"
-    "                       (.svg か .png) で決まります。ディスプレイは要りません。\n"
+    "  --plot FILE          一つの値を求める形式 (--interval と --density を除く) と使い、\n"
+    "                       答えを書くとともに、密度とその範囲を塗った図を FILE に\n"
+    "                       描きます。形式は拡張子 (.svg か .png) で決まります。\n"
+    "                       自由度は整数 (1 から 2147483647) に限ります。\n"
+    "                       ディスプレイは要りません。\n"
+    CHISQUARE_TEST_HELP
     "  --distribution       確率と限界値、密度の図、限界値の表のウィンドウを開きます。\n"
     "  --help               この説明を書きます。\n"
     "  --version            版を書きます。\n"
     "\n"
-    "自由度は 1 から 2147483647 まで、確率は拡張精度の最小の正規化数\n"
-    "(約 3.4E-4932) から 1 未満まで計算します。答えが拡張精度の範囲の外に出るときだけ\n"
-    "エラーになります。計算機のウィンドウは自身の計算で限界値を求めるため、自由度が\n"
-    "大きいと「Floating point overflow.」となり、1 - p が 1 に丸められる p (約 5.4E-20\n"
-    "以下) は受け付けません。両方が答えるところでは答えは同じです。\n"
+    "自由度は 0 より大きい有限の実数、確率は拡張精度の最小の正規化数 (約 3.4E-4932)\n"
+    "から 1 未満まで (--log-p なら ln P はどんな負の数でも) 計算します。答えが拡張精度の\n"
+    "範囲の外に出るときだけエラーになります (--log の確率にはエラーがありません)。\n"
+    "計算機のウィンドウは自身の計算で限界値を求めるため、自由度が大きいと\n"
+    "「Floating point overflow.」となり、1 - p が 1 に丸められる p (約 5.4E-20 以下) は\n"
+    "受け付けません。両方が答えるところでは答えは同じです。\n"
     "\n"
     "数の小数点はロケール (LC_ALL、LC_NUMERIC、LANG の順に最初に設定されたもの) に\n"
     "従います。LANG=de_DE.UTF-8 なら 0,05 と書き、答えも 3,84145882 となります。\n"
@@ -96,19 +131,19 @@ const char* const Help_Text =
     "     図を描けない、または標準出力に書けない・--batch の入力を読めない\n"
     "     (理由を書きます)\n"
     "  2  不適切な入力 (「設定された値が不適切です」を標準エラーに書きます。\n"
-    "     --df と --p の誤りはそのオプション名も書きます)、または引数の誤り\n";
+    "     --df、--p、--digits の誤りはそのオプション名も書きます)、または引数の誤り\n";
 
 // The table's rows and columns when --df and --p do not choose others.
 const std::vector<DF_Range> Default_Table_DF = {{1, 30},  {40, 40}, {50, 50}, {60, 60},
                                                 {70, 70}, {80, 80}, {90, 90}, {100, 100}};
-const std::vector<Extended> Default_Table_P = {0.995L, 0.99L, 0.975L, 0.95L, 0.9L,
-                                               0.1L,   0.05L, 0.025L, 0.01L, 0.005L};
+const std::vector<std::string_view> Default_Table_P = {"0.995", "0.99", "0.975", "0.95", "0.9",
+                                                       "0.1",   "0.05", "0.025", "0.01", "0.005"};
 
 // The window's decimal separator, from the same default QLocale.
 std::string Decimal_Separator() { return QLocale().decimalPoint().toStdString(); }
 
 // What the window shows for an error of the calculation.
-std::string Error_Text(const std::exception& e) { return Error_Report_Text(e.what()); }
+std::string Error_Text(Fault fault) { return Error_Report_Text(Fault_Text(fault)); }
 
 // Standard output or input failed (a full disk, /dev/full, a directory as
 // input): the system's reason, taken from errno where the stream failed.
@@ -144,8 +179,143 @@ int Option_Fault(std::ostream& err, const char* option)
     return Refused;
 }
 
-// The questions of two numbers, a first one and df.
-enum class Form { Upper_Value, Lower_Value, Upper_Tail, Lower_Tail, Two_Sided };
+// What every answer of one command asks: its form, its number of digits,
+// and the log scale of the answer (log_result) or of p (log_p).
+struct Settings {
+    Form form = Form::Upper_Quantile;
+    int digits = Default_Digits;
+    bool log_result = false;
+    bool log_p = false;
+};
+
+// The numbers a form reads before df.
+std::size_t Inputs(Form form) { return form == Form::Interval ? 2 : 1; }
+
+bool Reads_Probability(Form form)
+{
+    return form == Form::Upper_Quantile || form == Form::Lower_Quantile || form == Form::Two_Sided;
+}
+
+// A probability as typed: p with Read_Probability's range (a two-sided
+// alpha also leaves alpha/2 a normal number), or with log_p any ln p < 0.
+std::optional<Typed_Number> Read_Typed_P(std::string_view text, const Settings& s,
+                                         const std::string& sep)
+{
+    if (s.log_p) {
+        std::optional<Typed_Number> t = Typed_From_Text(text, sep);
+        if (!t || t->exact.numerator.front() != '-')
+            return std::nullopt;
+        return t;
+    }
+    const std::optional<Extended> p = Read_Probability(text, sep);
+    if (!p || (s.form == Form::Two_Sided && !(*p / 2 >= std::numeric_limits<Extended>::min())))
+        return std::nullopt;
+    return Typed_From_Text(text, sep);
+}
+
+// A statistic x >= 0 as typed ("-0" is 0).
+std::optional<Typed_Number> Read_Typed_X(std::string_view text, const std::string& sep)
+{
+    if (!Read_Statistic(text, sep))
+        return std::nullopt;
+    return Typed_From_Text(text, sep);
+}
+
+// Degrees of freedom as typed: a whole number (hexadecimal too) or any real
+// df > 0.
+std::optional<Typed_Number> Read_Typed_DF(std::string_view text, const std::string& sep)
+{
+    if (const std::optional<std::int32_t> whole = Read_Degrees(text))
+        return Typed_From_Extended(*whole);
+    if (!Read_Real_Degrees(text, sep))
+        return std::nullopt;
+    return Typed_From_Text(text, sep);
+}
+
+// The order of two decimals >= 0 (digits without leading or trailing
+// zeros, 0.digits x 10^exponent).
+bool Decimal_Less(const Decimal& a, const Decimal& b)
+{
+    if (a.digits.empty() || b.digits.empty())
+        return a.digits.empty() && !b.digits.empty();
+    if (a.exponent != b.exponent)
+        return a.exponent < b.exponent;
+    return a.digits < b.digits;
+}
+
+// A number as typed, written back in the result format with as many
+// digits as it has (at least its whole part's, so that 20000 stays fixed;
+// at most 100, rounded half away from zero beyond): the table's headings.
+std::string Typed_Text(std::string_view text, const std::string& in_sep, const std::string& out_sep)
+{
+    const std::optional<Decimal> d = Decimal_From_Text(text, in_sep);
+    if (!d)
+        return std::string(text);
+    if (d->digits.empty())
+        return "0";
+    Label l;
+    l.kind = Label::Kind::Finite;
+    l.negative = d->negative;
+    l.exponent = d->exponent;
+    const std::size_t n = std::clamp<std::size_t>(
+        std::max<std::size_t>(d->digits.size(), d->exponent > 0 ? std::size_t(d->exponent) : 1),
+        Min_Digits, Max_Digits);
+    l.digits = d->digits;
+    if (l.digits.size() > n) {
+        const bool up = l.digits[n] >= '5';
+        l.digits.resize(n);
+        for (std::size_t k = n; up && k-- > 0;) {
+            if (l.digits[k] != '9') {
+                ++l.digits[k];
+                break;
+            }
+            l.digits[k] = '0';
+            if (k == 0) {
+                l.digits[0] = '1';
+                ++l.exponent;
+            }
+        }
+    }
+    l.digits.resize(n, '0');
+    return Format_Label(l, out_sep);
+}
+
+// The engine's answer, with a quantile below the extended range an error as
+// everywhere else. The upper quantile x* (P(X > x*) = p) lies below the
+// smallest normal number s exactly when P(X > s) < p, which is possible only
+// where P(X <= s) >= 1 - p: P(X <= s) <= (s/2)^(df/2) / Gamma(df/2 + 1) is
+// below 1.2 exp(-5678 df) <= 2.6e-25 for df >= 0.01, while 1 - p >= 2^-64
+// for a p read below 1, and 1 - p >= |ln p| / 2 >= 5e-21 for ln p <= -1e-20.
+// Only outside those (df < 0.01, or ln p closer to 0) is that side asked,
+// exactly, of the arbiter; a label below the range from anywhere else is
+// the same error.
+Answer Ask_Within_Range(const Question& q)
+{
+    constexpr Extended Smallest = std::numeric_limits<Extended>::min();
+    const bool quantile = q.form == Form::Upper_Quantile || q.form == Form::Lower_Quantile ||
+                          q.form == Form::Two_Sided;
+    Answer underflow;
+    underflow.fault = Fault::Underflow;
+    if (q.form == Form::Upper_Quantile &&
+        (q.df.value < 0.01L || (q.log_p && std::fabs(q.a.value) < 1e-20L))) {
+        try {
+            if (Arbiter_Tail_Sign(Exact_Of_Extended(Smallest), q.df.exact, true, q.a.exact,
+                                  q.log_p) < 0)
+                return underflow;
+        } catch (const Calc_Error& e) {
+            Answer undecided;
+            undecided.fault = e.kind();
+            return undecided;
+        }
+    }
+    Answer answer = Ask(q);
+    if (quantile && !answer.fault) {
+        for (const Label& l : answer.labels)
+            if (l.kind != Label::Kind::Finite || !(Extended_Of_Label(l) >= Smallest))
+                return underflow;
+    }
+    return answer;
+}
 
 // An answer's text or the reason there is none, its status, and the region
 // it describes.
@@ -155,61 +325,83 @@ struct Outcome {
     Plot_Request region;
 };
 
-// The first number is read and checked before df, as the window reads p
-// before df. A two-sided alpha must leave alpha/2 a probability too.
-Outcome Answer(Form form, std::string_view first_text, std::string_view df_text,
+Outcome Refusal() { return {Refused, Input_Fault_Text, {}}; }
+
+// The numbers are read and checked in their order, df last, as the window
+// reads p before df; then the engine answers the question.
+Outcome Respond(const Settings& s, const std::vector<std::string_view>& fields,
                const std::string& sep)
 {
-    const bool probability = form == Form::Upper_Value || form == Form::Lower_Value ||
-                             form == Form::Two_Sided;
-    std::optional<Extended> first = probability ? Read_Probability(first_text, sep)
-                                                : Read_Statistic(first_text, sep);
-    if (first && form == Form::Two_Sided && !(*first / 2 >= std::numeric_limits<Extended>::min()))
-        first.reset();
-    if (!first)
-        return {Refused, Input_Fault_Text, {}};
-    const std::optional<std::int32_t> df = Read_Degrees(df_text);
-    if (!df)
-        return {Refused, Input_Fault_Text, {}};
-
-    using Region = Plot_Request::Region;
-    const Extended a = *first;
-    try {
-        switch (form) {
-        case Form::Upper_Value: {
-            const Extended x = Chi2_Upper_Quantile(a, *df);
-            return {Answered, Format_General(x, sep), {Region::Upper, *df, x, 0}};
-        }
-        case Form::Lower_Value: {
-            const Extended x = Chi2_Lower_Quantile(a, *df);
-            return {Answered, Format_General(x, sep), {Region::Lower, *df, x, 0}};
-        }
-        case Form::Upper_Tail:
-            return {Answered,
-                    Format_General(Chi2_Upper_Probability(a, *df), sep),
-                    {Region::Upper, *df, a, 0}};
-        case Form::Lower_Tail:
-            return {Answered,
-                    Format_General(Chi2_Lower_Probability(a, *df), sep),
-                    {Region::Lower, *df, a, 0}};
-        case Form::Two_Sided: {
-            const Extended lo = Chi2_Lower_Quantile(a / 2, *df);
-            const Extended hi = Chi2_Upper_Quantile(a / 2, *df);
-            return {Answered,
-                    Format_General(lo, sep) + '\t' + Format_General(hi, sep),
-                    {Region::Two_Sided, *df, lo, hi}};
-        }
-        }
-    } catch (const std::exception& e) {
-        return {Calculation_Failed, Error_Text(e), {}};
+    Question q;
+    q.form = s.form;
+    q.digits = s.digits;
+    q.log_result = s.log_result;
+    q.log_p = s.log_p;
+    const std::optional<Typed_Number> a =
+        Reads_Probability(s.form) ? Read_Typed_P(fields[0], s, sep) : Read_Typed_X(fields[0], sep);
+    if (!a)
+        return Refusal();
+    q.a = *a;
+    if (s.form == Form::Interval) {
+        const std::optional<Typed_Number> b = Read_Typed_X(fields[1], sep);
+        if (!b || Decimal_Less(*Decimal_From_Text(fields[1], sep), *Decimal_From_Text(fields[0], sep)))
+            return Refusal();
+        q.b = *b;
     }
-    return {Calculation_Failed, "", {}};
+    const std::optional<Typed_Number> df = Read_Typed_DF(fields.back(), sep);
+    if (!df)
+        return Refusal();
+    q.df = *df;
+
+    const Answer answer = Ask_Within_Range(q);
+    if (answer.fault)
+        return {Calculation_Failed, Error_Text(*answer.fault), {}};
+    std::string text;
+    for (const Label& l : answer.labels)
+        text += (text.empty() ? "" : "\t") + Format_Label(l, sep);
+
+    // The region, for a picture of a whole df (the only ones drawn).
+    using Region = Plot_Request::Region;
+    Plot_Request region{Region::Upper, 0, 0, 0};
+    if (q.df.exact_in_extended && q.df.value == std::floor(q.df.value) &&
+        q.df.value <= std::numeric_limits<std::int32_t>::max())
+        region.df = static_cast<std::int32_t>(q.df.value);
+    switch (s.form) {
+    case Form::Upper_Quantile:
+        region = {Region::Upper, region.df, answer.values.front(), 0};
+        break;
+    case Form::Lower_Quantile:
+        region = {Region::Lower, region.df, answer.values.front(), 0};
+        break;
+    case Form::Upper_Tail:
+        region = {Region::Upper, region.df, q.a.value, 0};
+        break;
+    case Form::Lower_Tail:
+        region = {Region::Lower, region.df, q.a.value, 0};
+        break;
+    case Form::Two_Sided:
+        region = {Region::Two_Sided, region.df, answer.values.front(), answer.values.back()};
+        break;
+    case Form::Interval:
+    case Form::Density:
+        break;
+    }
+    return {Answered, text, region};
 }
 
-int One_Value(Form form, const std::string& first, const std::string& df,
+// Whether --plot can draw the df typed: the picture takes whole df only.
+bool Drawable_DF(std::string_view text, const std::string& sep)
+{
+    const std::optional<Typed_Number> df = Read_Typed_DF(text, sep);
+    return !df || (df->exact_in_extended && df->value == std::floor(df->value) &&
+                   df->value <= std::numeric_limits<std::int32_t>::max());
+}
+
+int One_Value(const Settings& s, const std::vector<std::string_view>& fields,
               const std::optional<std::string>& plot_file, const Plot_Writer& plot,
               std::ostream& out, std::ostream& err)
 {
+    const std::string sep = Decimal_Separator();
     // A picture that could not be written is known before anything is
     // computed or written.
     if (plot_file) {
@@ -218,8 +410,10 @@ int One_Value(Form form, const std::string& first, const std::string& df,
             err << "chisquare: " << reason << '\n' << std::flush;
             return Calculation_Failed;
         }
+        if (!Drawable_DF(fields.back(), sep))
+            return Usage_Error(err, "--plot の図は自由度が整数 (1 から 2147483647) のときだけ描けます");
     }
-    const Outcome outcome = Answer(form, first, df, Decimal_Separator());
+    const Outcome outcome = Respond(s, fields, sep);
     if (outcome.status != Answered) {
         err << outcome.text << '\n' << std::flush;
         return outcome.status;
@@ -235,17 +429,18 @@ int One_Value(Form form, const std::string& first, const std::string& df,
     return Answered;
 }
 
-// The answer for one line of two fields. A line of one field or of three
-// cannot be typed into two boxes as such, so it is refused input.
-std::string Batch_Answer(Form form, std::string_view line, const std::string& sep)
+// The answer for one line of as many fields as the form reads. A line of
+// fewer or more cannot be typed into the boxes as such, so it is refused
+// input.
+std::string Batch_Answer(const Settings& s, std::string_view line, const std::string& sep)
 {
     const std::vector<std::string_view> fields = Split_Fields(line);
-    if (fields.size() != 2)
+    if (fields.size() != Inputs(s.form) + 1)
         return Input_Fault_Text;
-    return Answer(form, fields[0], fields[1], sep).text;
+    return Respond(s, fields, sep).text;
 }
 
-int Batch(Form form, std::istream& in, std::ostream& out)
+int Batch(const Settings& s, std::istream& in, std::ostream& out)
 {
     const std::string sep = Decimal_Separator();
     std::string line;
@@ -259,7 +454,7 @@ int Batch(Form form, std::istream& in, std::ostream& out)
         if (Is_Blank(line) || line.front() == '#')
             Put(out, line + '\n');
         else
-            Put(out, Batch_Answer(form, line, sep) + '\n');
+            Put(out, Batch_Answer(s, line, sep) + '\n');
     }
     // The end of the input, or a read that failed: standard input shares
     // its error flag with the C stream beneath it.
@@ -268,47 +463,78 @@ int Batch(Form form, std::istream& in, std::ostream& out)
     return Answered;
 }
 
-int Table(bool lower, const std::optional<std::vector<DF_Range>>& dfs,
-          const std::optional<std::vector<Extended>>& ps, bool csv, std::ostream& out,
-          std::ostream& err)
+// One row of the table: a df, its heading, and its quantiles.
+void Table_Row(const Settings& s, const Typed_Number& df, const std::string& heading,
+               const std::vector<Typed_Number>& columns, const std::string& sep, char delimiter,
+               std::ostream& out, std::ostream& err)
 {
-    // Comma-separated values keep "." so that the comma only separates.
-    const std::string sep = csv ? "." : Decimal_Separator();
-    const char delimiter = csv ? ',' : '\t';
-    const std::vector<DF_Range>& rows = dfs ? *dfs : Default_Table_DF;
-    const std::vector<Extended>& columns = ps ? *ps : Default_Table_P;
-
-    std::string header = "df";
-    for (const Extended p : columns)
-        header += delimiter + Format_General(p, sep);
-    Put(out, header + '\n');
-
-    for (const DF_Range& range : rows) {
-        for (std::int64_t df = range.first; df <= range.last; ++df) {
-            std::string row = std::to_string(df);
-            std::vector<std::string> reasons;
-            for (const Extended p : columns) {
-                row += delimiter;
-                try {
-                    const auto n = static_cast<std::int32_t>(df);
-                    row += Format_General(
-                        lower ? Chi2_Lower_Quantile(p, n) : Chi2_Upper_Quantile(p, n), sep);
-                } catch (const std::exception& e) {
-                    const std::string reason = Error_Text(e);
-                    if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
-                        reasons.push_back(reason);
-                }
-            }
-            Put(out, row + '\n');
-            if (!reasons.empty()) {
-                err << "df " << df << ':';
-                for (const std::string& reason : reasons)
-                    err << ' ' << reason;
-                err << '\n' << std::flush;
-            }
+    std::string row = heading;
+    std::vector<std::string> reasons;
+    for (const Typed_Number& p : columns) {
+        row += delimiter;
+        Question q;
+        q.form = s.form;
+        q.digits = s.digits;
+        q.log_p = s.log_p;
+        q.df = df;
+        q.a = p;
+        const Answer answer = Ask_Within_Range(q);
+        if (answer.fault) {
+            const std::string reason = Error_Text(*answer.fault);
+            if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+                reasons.push_back(reason);
+        } else {
+            row += Format_Label(answer.labels.front(), sep);
         }
     }
+    Put(out, row + '\n');
+    if (!reasons.empty()) {
+        err << "df " << heading << ':';
+        for (const std::string& reason : reasons)
+            err << ' ' << reason;
+        err << '\n' << std::flush;
+    }
+}
+
+int Table(const Settings& s, const std::vector<DF_Item>& rows,
+          const std::vector<std::string_view>& ps, bool csv, std::ostream& out, std::ostream& err)
+{
+    const std::string in_sep = Decimal_Separator();
+    // Comma-separated values keep "." so that the comma only separates.
+    const std::string sep = csv ? "." : in_sep;
+    const char delimiter = csv ? ',' : '\t';
+
+    std::vector<Typed_Number> columns;
+    std::string header = "df";
+    for (const std::string_view p : ps) {
+        columns.push_back(*Read_Typed_P(p, s, in_sep));
+        header += delimiter + Typed_Text(p, in_sep, sep);
+    }
+    Put(out, header + '\n');
+
+    for (const DF_Item& item : rows) {
+        if (item.Is_Real()) {
+            Table_Row(s, *Read_Typed_DF(item.real, in_sep), Typed_Text(item.real, in_sep, sep),
+                      columns, sep, delimiter, out, err);
+            continue;
+        }
+        for (std::int64_t df = item.range.first; df <= item.range.last; ++df)
+            Table_Row(s, Typed_From_Extended(static_cast<Extended>(df)), std::to_string(df),
+                      columns, sep, delimiter, out, err);
+    }
     return Answered;
+}
+
+// --digits N: a decimal from Min_Digits to Max_Digits.
+std::optional<int> Read_Digits(const std::string& text)
+{
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int n = std::stoi(text);
+    if (n < Min_Digits || n > Max_Digits)
+        return std::nullopt;
+    return n;
 }
 
 // QCommandLineParser reads "-0.1" as the short options "0", "." and "1".
@@ -357,19 +583,25 @@ struct Options {
     QCommandLineOption lower{QStringLiteral("lower")};
     QCommandLineOption upper_tail{QStringLiteral("upper-tail")};
     QCommandLineOption lower_tail{QStringLiteral("lower-tail")};
+    QCommandLineOption interval{QStringLiteral("interval")};
+    QCommandLineOption density{QStringLiteral("density")};
     QCommandLineOption two_sided{QStringLiteral("two-sided")};
     QCommandLineOption table{QStringLiteral("table")};
     QCommandLineOption df_list{QStringLiteral("df"), QString(), QStringLiteral("LIST")};
     QCommandLineOption p_list{QStringLiteral("p"), QString(), QStringLiteral("LIST")};
     QCommandLineOption csv{QStringLiteral("csv")};
+    QCommandLineOption digits{QStringLiteral("digits"), QString(), QStringLiteral("N")};
+    QCommandLineOption log{QStringLiteral("log")};
+    QCommandLineOption log_p{QStringLiteral("log-p")};
     QCommandLineOption plot{QStringLiteral("plot"), QString(), QStringLiteral("FILE")};
     QCommandLineOption help{QStringLiteral("help")};
     QCommandLineOption version{QStringLiteral("version")};
 
     QList<QCommandLineOption> all() const
     {
-        return {batch,   lower,  upper_tail, lower_tail, two_sided, table,
-                df_list, p_list, csv,        plot,       help,      version};
+        return {batch,  lower,   upper_tail, lower_tail, interval, density, two_sided,
+                table,  df_list, p_list,     csv,        digits,   log,     log_p,
+                plot,   help,    version};
     }
 };
 
@@ -403,52 +635,90 @@ int Dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, 
     const bool table = parser.isSet(o.table);
     const bool plotting = parser.isSet(o.plot);
     const int forms = int(parser.isSet(o.lower)) + int(parser.isSet(o.upper_tail)) +
-                      int(parser.isSet(o.lower_tail)) + int(parser.isSet(o.two_sided));
+                      int(parser.isSet(o.lower_tail)) + int(parser.isSet(o.interval)) +
+                      int(parser.isSet(o.density)) + int(parser.isSet(o.two_sided));
     if (batch && table)
         return Usage_Error(err, "--batch と --table は一緒に使えません");
     if (forms > 1)
-        return Usage_Error(
-            err, "--lower、--upper-tail、--lower-tail、--two-sided はどれか一つだけ指定できます");
+        return Usage_Error(err, "--lower、--upper-tail、--lower-tail、--interval、--density、"
+                                "--two-sided はどれか一つだけ指定できます");
     if (table && forms > int(parser.isSet(o.lower)))
         return Usage_Error(err, "--table と使える形式は --lower だけです");
     if (!table && (parser.isSet(o.df_list) || parser.isSet(o.p_list) || parser.isSet(o.csv)))
         return Usage_Error(err, "--df、--p、--csv は --table と使います");
     if (plotting && (batch || table))
         return Usage_Error(err, "--plot は一つの答えを求めるときに使います");
+    if (plotting && (parser.isSet(o.interval) || parser.isSet(o.density)))
+        return Usage_Error(err, "--plot は --interval と --density には使えません");
     if (plotting && !plot)
         return Usage_Error(err, "--plot はこのプログラムでは使えません");
 
+    Settings s;
+    if (parser.isSet(o.lower))
+        s.form = Form::Lower_Quantile;
+    else if (parser.isSet(o.upper_tail))
+        s.form = Form::Upper_Tail;
+    else if (parser.isSet(o.lower_tail))
+        s.form = Form::Lower_Tail;
+    else if (parser.isSet(o.interval))
+        s.form = Form::Interval;
+    else if (parser.isSet(o.density))
+        s.form = Form::Density;
+    else if (parser.isSet(o.two_sided))
+        s.form = Form::Two_Sided;
+    s.log_result = parser.isSet(o.log);
+    s.log_p = parser.isSet(o.log_p);
+    const bool quantile = s.form == Form::Upper_Quantile || s.form == Form::Lower_Quantile;
+    if (s.log_result && (quantile || s.form == Form::Two_Sided))
+        return Usage_Error(err, "--log は --upper-tail、--lower-tail、--interval、--density と使います");
+    if (s.log_p && !quantile)
+        return Usage_Error(err, "--log-p は限界値の形式 (P DF、--lower、--table) と使います");
+
     const QStringList values = parser.positionalArguments();
-    const qsizetype wanted = batch || table ? 0 : 2;
+    const qsizetype wanted = batch || table ? 0 : qsizetype(Inputs(s.form)) + 1;
     if (values.size() != wanted)
         return Usage_Error(err, "引数の数が違います");
 
-    Form form = Form::Upper_Value;
-    if (parser.isSet(o.lower))
-        form = Form::Lower_Value;
-    else if (parser.isSet(o.upper_tail))
-        form = Form::Upper_Tail;
-    else if (parser.isSet(o.lower_tail))
-        form = Form::Lower_Tail;
-    else if (parser.isSet(o.two_sided))
-        form = Form::Two_Sided;
+    if (parser.isSet(o.digits)) {
+        const std::optional<int> digits = Read_Digits(parser.value(o.digits).toStdString());
+        if (!digits)
+            return Option_Fault(err, "--digits");
+        s.digits = *digits;
+    }
 
     if (batch)
-        return Batch(form, in, out);
+        return Batch(s, in, out);
     if (table) {
-        std::optional<std::vector<DF_Range>> dfs;
-        std::optional<std::vector<Extended>> ps;
-        if (parser.isSet(o.df_list) && !(dfs = Read_DF_List(parser.value(o.df_list).toStdString())))
-            return Option_Fault(err, "--df");
-        if (parser.isSet(o.p_list) &&
-            !(ps = Read_P_List(parser.value(o.p_list).toStdString(), Decimal_Separator())))
-            return Option_Fault(err, "--p");
-        return Table(form == Form::Lower_Value, dfs, ps, parser.isSet(o.csv), out, err);
+        const std::string sep = Decimal_Separator();
+        std::vector<DF_Item> dfs;
+        for (const DF_Range& r : Default_Table_DF)
+            dfs.push_back({r, {}, static_cast<Extended>(r.first)});
+        const std::string df_text = parser.value(o.df_list).toStdString();
+        if (parser.isSet(o.df_list)) {
+            const std::optional<std::vector<DF_Item>> read = Read_Real_DF_List(df_text, sep);
+            if (!read)
+                return Option_Fault(err, "--df");
+            dfs = *read;
+        }
+        std::vector<std::string_view> ps = Default_Table_P;
+        const std::string p_text = parser.value(o.p_list).toStdString();
+        if (parser.isSet(o.p_list)) {
+            ps = Split_P_List(p_text, sep);
+            const bool refused = std::any_of(ps.begin(), ps.end(), [&](std::string_view p) {
+                return !Read_Typed_P(p, s, sep);
+            });
+            if (ps.empty() || refused)
+                return Option_Fault(err, "--p");
+        }
+        return Table(s, dfs, ps, parser.isSet(o.csv), out, err);
     }
     std::optional<std::string> plot_file;
     if (plotting)
         plot_file = parser.value(o.plot).toStdString();
-    return One_Value(form, values.at(0).toStdString(), values.at(1).toStdString(), plot_file, plot,
+    std::vector<std::string> texts;
+    for (const QString& v : values)
+        texts.push_back(v.toStdString());
+    return One_Value(s, std::vector<std::string_view>(texts.begin(), texts.end()), plot_file, plot,
                      out, err);
 }
 

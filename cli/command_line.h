@@ -1,17 +1,24 @@
 // The program run with arguments: the calculator as a command, without a
 // window and without a display. Numbers are read and written as the window
 // reads and writes them, with the decimal separator of the user's locale;
-// the answers come from the engine of both tails (engine.h), for every df.
+// every answer is the engine's (question.h) for the numbers as typed, any
+// real df > 0, correctly rounded to --digits N (9 unless given).
 //
 //   chisquare P DF                  x with P(X > x) = p
 //   chisquare --lower P DF          x with P(X <= x) = p
 //   chisquare --upper-tail X DF     P(X > x)
 //   chisquare --lower-tail X DF     P(X <= x)
+//   chisquare --interval A B DF     P(a < X <= b)
+//   chisquare --density X DF        f(x)
 //   chisquare --two-sided ALPHA DF  the two critical values, alpha/2 in each tail
 //   chisquare --batch [FORM]        one answer for each line of the input
 //   chisquare --table [--lower] [--df LIST] [--p LIST] [--csv]
 //   chisquare --plot FILE [FORM] A DF   the value, and its picture in FILE
 //   chisquare --help | --version
+//
+// with --digits N for any of them, --log (the natural logarithm of the
+// answer) for the tails, the interval and the density, and --log-p (p read as
+// ln p) for the quantiles and --table.
 //
 // Exit status 0 when the answer was written (--batch and --table also when
 // some of their lines or cells failed), 1 when the calculation failed or
@@ -29,7 +36,8 @@
 #include "real.h"
 
 // The region of a one-value answer, for its picture: the bound a (Upper,
-// Lower), or the two critical values a and b (Two_Sided).
+// Lower), or the two critical values a and b (Two_Sided). Pictures are
+// drawn for whole df only.
 struct Plot_Request {
     enum class Region { Upper, Lower, Two_Sided } region;
     std::int32_t df;
