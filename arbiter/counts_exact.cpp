@@ -193,3 +193,66 @@ std::optional<Fisher_Exact> Fisher_Exact_Test(const std::vector<std::int64_t>& c
     out.two_sided = walk.P_Value();
     return out;
 }
+
+namespace {
+
+// The exact value of an arf (finite) as a rational man 2^exp.
+Exact_Rational Exact_Of_Arf(const arf_t v)
+{
+    Fmpz man, exp, num, den;
+    arf_get_fmpz_2exp(man, exp, v);
+    fmpz_one(num);
+    fmpz_one(den);
+    const slong e = fmpz_get_si(exp);  // the ball's ends sit within a few thousand bits of 1
+    if (e >= 0)
+        fmpz_mul_2exp(num, man, static_cast<ulong>(e));
+    else {
+        fmpz_set(num, man);
+        fmpz_mul_2exp(den, den, static_cast<ulong>(-e));
+    }
+    return Ratio(num, den);
+}
+
+void Set_Fmpq(fmpq* out, const Exact_Rational& v)
+{
+    const Exact_Number e = v.To_Exact_Number();
+    Fmpz num, den;
+    fmpz_set_str(num, e.numerator.c_str(), 10);
+    fmpz_set_str(den, e.denominator.c_str(), 10);
+    fmpq_set_fmpz_frac(out, num, den);
+}
+
+}  // namespace
+
+G_Enclosure Likelihood_Ratio_Enclosure(const std::vector<std::int64_t>& observed,
+                                       const std::vector<Exact_Rational>& expected, long bits)
+{
+    Arb sum, term;
+    Fmpq ratio, e;
+    for (std::size_t i = 0; i < observed.size(); ++i) {
+        if (observed[i] == 0)
+            continue;
+        // O / E exactly, then its logarithm as a ball.
+        Set_Fmpq(e, expected[i]);
+        fmpq_set_si(ratio, observed[i], 1);
+        fmpq_div(ratio, ratio, e);
+        arb_set_fmpq(term, ratio, bits);
+        arb_log(term, term, bits);
+        arb_mul_si(term, term, observed[i], bits);
+        arb_add(sum, sum, term, bits);
+    }
+    arb_mul_2exp_si(sum, sum, 1);
+    arf_t lo, hi;
+    arf_init(lo);
+    arf_init(hi);
+    arb_get_lbound_arf(lo, sum, bits);
+    arb_get_ubound_arf(hi, sum, bits);
+    G_Enclosure out{Exact_Of_Arf(lo), Exact_Of_Arf(hi)};
+    arf_clear(lo);
+    arf_clear(hi);
+    if (out.lo.Sign() < 0)
+        out.lo = Exact_Rational(0);
+    if (out.hi.Sign() < 0)
+        out.hi = Exact_Rational(0);
+    return out;
+}

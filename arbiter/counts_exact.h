@@ -1,4 +1,5 @@
-// Fisher's exact test on a table of counts, in exact integer arithmetic:
+// The likelihood-ratio statistic G in ball arithmetic, and Fisher's exact
+// test on a table of counts, in exact integer arithmetic:
 // every table with the observed margins weighted by its hypergeometric
 // probability (for 2 x 2 the recurrence of consecutive probabilities, for
 // r x c a walk over all tables, Mehta and Patel's problem without their
@@ -30,3 +31,16 @@ inline constexpr std::int64_t Fisher_Default_Steps = 5'000'000;
 std::optional<Fisher_Exact> Fisher_Exact_Test(const std::vector<std::int64_t>& counts, int rows,
                                               int cols,
                                               std::int64_t max_steps = Fisher_Default_Steps);
+
+// G = 2 sum O ln(O / E) over the cells (0 ln 0 = 0), O the observed counts
+// and E the exact expected ones (both positive where O > 0), enclosed in Arb
+// balls at `bits` of working precision: lo <= G <= hi, both exact
+// rationals, lo >= 0 (G >= 0 when the O and the E have the same sum, Gibbs's
+// inequality). The enclosure narrows as `bits` grows; where every O equals
+// its E it is exactly [0, 0].
+struct G_Enclosure {
+    Exact_Rational lo;
+    Exact_Rational hi;
+};
+G_Enclosure Likelihood_Ratio_Enclosure(const std::vector<std::int64_t>& observed,
+                                       const std::vector<Exact_Rational>& expected, long bits);

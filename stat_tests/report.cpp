@@ -140,6 +140,7 @@ std::string Fit_Json(const Fit_Result& r)
     o.Add("p_value", Json_P(r.p_value));
     o.Add("g_statistic", Num(r.g_statistic));
     o.Add("g_p_value", Json_P(r.g_p_value));
+    o.Add("cohens_w", Num(r.cohens_w));
     o.Add("expected", Json_List(r.expected));
     o.Add("contributions", Json_List(r.contributions));
     o.Add("residuals", Json_List(r.residuals));
@@ -208,6 +209,7 @@ std::string Fit_Text(const Fit_Result& r)
     out += "自由度 = " + std::to_string(r.df) + "\n";
     out += "p 値 P(X > X²) = " + Text_P(r.p_value) + "\n";
     out += "尤度比統計量 G = " + Num(r.g_statistic) + "、p 値 = " + Text_P(r.g_p_value) + "\n";
+    out += "効果量 w = " + Num(r.cohens_w) + "\n";
     out += "期待度数:\n" + Text_Matrix(r.expected, 1, r.classes);
     out += "寄与 (O − E)²/E:\n" + Text_Matrix(r.contributions, 1, r.classes);
     out += "最小の期待度数 = " + Num(r.min_expected) + "\n";
@@ -227,6 +229,8 @@ std::string Variance_Text(const Variance_Result& r)
     out += "  σ: [" + Num(r.ci_sd.lower) + ", " + Num(r.ci_sd.upper) + "]\n";
     out += "  片側: σ² ≥ " + Num(r.variance_lower_bound) + "、σ² ≤ " + Num(r.variance_upper_bound) +
            "\n";
+    if (!r.intervals_certified)
+        out += "  (信頼区間の端の末尾の桁は未確定)\n";
     Text_Warnings(out, r.warnings);
     return out;
 }

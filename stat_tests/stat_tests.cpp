@@ -74,7 +74,6 @@ std::int64_t Read_Count(std::string_view text, const std::string& where)
 }
 
 Shown Show(const Exact& v, int digits) { return {v.To_Label(digits), v.To_Extended()}; }
-Shown Show(Extended v) { return {Label_Of_Extended(v, Default_Digits), v}; }
 
 P_Value From_Exact_Probability(const Exact& p, int digits)
 {
@@ -84,55 +83,78 @@ P_Value From_Exact_Probability(const Exact& p, int digits)
     return out;
 }
 
-// phi(u) = (1 + u) ln(1 + u) - u, the term of G per unit of expectation
-// (E phi(O/E - 1) = O ln(O/E) - O + E, each >= 0). Its relative error is at
-// most 32 units of 2^-64: below |u| = 1/2 the series u^2 sum_k (-u)^(k-2) /
-// (k (k - 1)) of positive-leading alternating terms (each step 2 roundings,
-// the tail below 2^-70 of the sum); above, log1p (within 3 units) and a
-// cancellation by at most a factor 6.5 (at u = 1/2: 0.608 / 0.108 < 5.7; at
-// u = -1/2: 0.5 / 0.153 < 3.3; between -1 and -1/2 phi >= 0.153 while both
-// terms are at most 1).
-Extended Phi(Extended u)
+// 10^k exactly.
+Exact Power_Of_Ten(std::int64_t k) { return *Exact::From_Decimal("1e" + std::to_string(k)); }
+
+// A label's exact value, D x 10^(E - N) for its N digits D, and the half of
+// its last digit's unit.
+Exact Exact_Of_Label(const Label& l)
 {
-    if (u <= -1)
-        return 1;  // O = 0: 0 ln 0 - 0 + E
-    if (std::fabs(u) < 0.5L) {
-        Extended sum = 0;
-        Extended power = 1;  // (-u)^(k-2)
-        for (int k = 2; k < 200; ++k) {
-            const Extended term = power / (static_cast<Extended>(k) * (k - 1));
-            sum += term;
-            if (std::fabs(term) < 0x1p-70L * std::fabs(sum))
-                break;
-            power *= -u;
-        }
-        return u * u * sum;
-    }
-    return (1 + u) * std::log1p(u) - u;
+    if (l.kind != Label::Kind::Finite)
+        return Exact(0);
+    const std::int64_t k = l.exponent - static_cast<std::int64_t>(l.digits.size());
+    const Exact v = *Exact::From_Decimal(l.digits) * Power_Of_Ten(k);
+    return l.negative ? Exact(0) - v : v;
+}
+Exact Half_Unit(const Label& l)
+{
+    return Exact(1, 2) * Power_Of_Ten(l.exponent - static_cast<std::int64_t>(l.digits.size()));
 }
 
-// G = 2 sum E phi(u) from u = O/E - 1 and E, each the nearest extended
-// value to its exact rational. The condition number of phi in u is
-// u ln(1 + u) / phi(u): 2 near 0, below 45 down to 1 + u = O/E >= 10^-18;
-// so each term is within (45 + 32 + 3) 2^-64 of itself, and the sum of n
-// positive terms adds n - 1 units: G lies within (90 + n) 2^-64 relative,
-// a bracket whose label is certified when both ends agree.
-struct G_Bracket {
-    Extended lo, mid, hi;
+// sign x sqrt(square) for an exact square >= 0, its label correctly rounded.
+Shown Show_Signed_Root(const Exact& square, int sign, int digits)
+{
+    Label l = square.Sqrt_Label(digits);
+    if (sign < 0 && l.kind == Label::Kind::Finite)
+        l.negative = true;
+    const Extended v = std::sqrt(square.To_Extended());
+    return {l, sign < 0 ? -v : v};
+}
+
+// G and its p-value. G = 2 ln Q with Q = prod (O/E)^O rational; Q = 1 only
+// where every O equals its E (Gibbs's inequality, the O and the E having one
+// sum), and there the enclosure is exactly [0, 0]. Elsewhere G is
+// transcendental (the logarithm of a rational other than 1 is, by
+// Lindemann's theorem), so it is never a rounding midpoint, and the
+// enclosure narrows with the precision until both of its ends have one
+// label: that is G's label. The upper tail falls with x, so the tail at G
+// lies between the tails at the enclosure's ends; where those two labels,
+// each certified by the engine for its exact end, agree, the label of G's
+// p-value is theirs. Otherwise the precision doubles (the ends close in on
+// G; a p-value of G exactly on a midpoint would be a coincidence no
+// precision settles, and past 2^15 bits the label is left uncertified).
+struct G_Result {
+    Shown g;
+    P_Value p;
 };
-G_Bracket G_Of(const std::vector<Extended>& u, const std::vector<Extended>& e)
+G_Result G_Test(const std::vector<std::int64_t>& observed, const std::vector<Exact>& expected,
+                std::int32_t df, int digits)
 {
-    Extended sum = 0;
-    for (std::size_t i = 0; i < u.size(); ++i)
-        sum += e[i] * Phi(u[i]);
-    const Extended g = 2 * sum;
-    const Extended rel = (90 + static_cast<Extended>(u.size())) * 0x1p-64L;
-    return {g * (1 - rel), g, g * (1 + rel)};
-}
-
-Shown Show_Bracket(const G_Bracket& g)
-{
-    Shown out{Label_Of_Extended(g.mid, Default_Digits), g.mid};
+    G_Result out;
+    bool g_done = false, p_done = false;
+    for (long bits = 64 + 4L * digits; bits <= (1L << 15) && !(g_done && p_done); bits *= 2) {
+        const G_Enclosure g = Likelihood_Ratio_Enclosure(observed, expected, bits);
+        if (!g_done) {
+            const Label a = g.lo.To_Label(digits);
+            out.g = {a, ((g.lo + g.hi) * Exact(1, 2)).To_Extended()};
+            g_done = a == g.hi.To_Label(digits);
+        }
+        if (!p_done) {
+            const P_Value at_lo = Tail_Of_Exact(g.lo, df, true, digits);
+            const P_Value at_hi = g.lo == g.hi ? at_lo : Tail_Of_Exact(g.hi, df, true, digits);
+            // The nearer end to the picture's value; certified only below.
+            out.p = at_hi.below_range ? at_lo : at_hi;
+            out.p.certified = false;
+            if (at_lo.below_range && at_hi.below_range) {
+                out.p = at_lo;
+                p_done = true;
+            } else if (!at_lo.below_range && !at_hi.below_range && at_lo.certified &&
+                       at_hi.certified && at_lo.label == at_hi.label) {
+                out.p = at_lo;
+                p_done = true;
+            }
+        }
+    }
     return out;
 }
 
@@ -157,63 +179,85 @@ void Small_Expected_Warnings(std::vector<std::string>& w, int below5, int below1
         w.push_back("2×2 表ではフィッシャーの正確検定の p 値を参照してください。");
 }
 
-// The label of 2 T(x) for the exact statistic x: T from the arbiter to 30
-// digits, 0.D x 10^E with |T - 0.D x 10^E| <= 10^(E-30) / 2, so that 2T lies
-// within 10^(E-30) of 2D x 10^(E-30); the label when both ends of that
-// interval round to the same digits (they do unless 2T lies within about
-// 10^-21 of itself of a midpoint), else nullopt. No guess past the arbiter's
-// cap either.
+// The label of 2 T(x), T the smaller tail at the exact statistic x: a
+// candidate from T's label at a few more digits (2T lies within a unit of
+// the candidate's last digit), then proved by the arbiter: L is the label
+// of 2T when L - u/2 <= 2T < L + u/2 (u the unit of L's last digit; an
+// exact tie rounds away from zero), that is when T - (L - u/2)/2 >= 0 and
+// T - (L + u/2)/2 < 0. The neighbours L - u and L + u are tried too; nullopt
+// where none is proved (the arbiter's cap).
 std::optional<Label> Twice_Tail_Label(const Exact& x, std::int32_t df, bool upper, int digits)
 {
-    constexpr int Wide = 30;
-    Label t;
-    try {
-        t = Arbiter_Tail_Label(x.To_Exact_Number(), {std::to_string(df), "1"}, upper, false, Wide);
-    } catch (const std::exception&) {
+    const P_Value t = Tail_Of_Exact(x, df, upper, std::min(Max_Digits, digits + 3));
+    if (t.below_range || t.label.kind != Label::Kind::Finite)
         return std::nullopt;
+    const Label candidate = (Exact(2) * Exact_Of_Label(t.label)).To_Label(digits);
+    const Exact unit = Exact(2) * Half_Unit(candidate);
+    for (const int step : {0, -1, 1}) {
+        const Label l = (Exact_Of_Label(candidate) + Exact(step) * unit).To_Label(digits);
+        const Exact mid = Exact_Of_Label(l);
+        const Exact half = Half_Unit(l);
+        const std::optional<int> below = Tail_Sign(x, df, upper, (mid - half) * Exact(1, 2));
+        const std::optional<int> above = Tail_Sign(x, df, upper, (mid + half) * Exact(1, 2));
+        if (!below || !above)
+            return std::nullopt;
+        if (*below >= 0 && *above < 0)
+            return l;
     }
-    if (t.kind != Label::Kind::Finite || t.digits.size() != Wide || digits >= Wide - 4)
-        return std::nullopt;
-    unsigned __int128 d = 0;
-    for (const char c : t.digits)
-        d = d * 10 + static_cast<unsigned>(c - '0');
-    const auto round_at = [&](unsigned __int128 v) {
-        // v x 10^(E - 30) to `digits` significant digits.
-        std::string s;
-        for (unsigned __int128 w = v; w > 0; w /= 10)
-            s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(w % 10)));
-        Label l;
-        l.kind = Label::Kind::Finite;
-        l.exponent = t.exponent + static_cast<std::int64_t>(s.size()) - Wide;
-        std::string head = s.substr(0, static_cast<std::size_t>(digits));
-        const std::string rest = s.substr(static_cast<std::size_t>(digits));
-        const bool up = !rest.empty() && (rest[0] > '5' || (rest[0] == '5' &&
-                                                             rest.find_first_not_of('0', 1) != std::string::npos));
-        if (up) {
-            int i = digits - 1;
-            while (i >= 0 && head[static_cast<std::size_t>(i)] == '9')
-                head[static_cast<std::size_t>(i--)] = '0';
-            if (i < 0) {
-                head.insert(head.begin(), '1');
-                head.pop_back();
-                ++l.exponent;
-            } else {
-                ++head[static_cast<std::size_t>(i)];
-            }
-        }
-        l.digits = head;
-        return l;
-    };
-    // A midpoint at the lower end rounds down there and up just above it,
-    // so the two ends differ and the label is refused; at the upper end
-    // the value does not reach it (the arbiter's label is the nearest, so
-    // the bound is strict unless T is itself a decimal of 31 digits).
-    const Label lo = round_at(2 * d - 1);
-    const Label hi = round_at(2 * d + 1);
-    if (!(lo == hi))
-        return std::nullopt;
-    return lo;
+    return std::nullopt;
 }
+
+// An end of a confidence interval, ss / q with q the quantile of p, and its
+// square root. The engine's label of q at W digits is q~ with |q - q~| <= h,
+// h half its last digit's unit, and q~ - h > 0 (q~ >= 10^(E-1) > h), so
+// ss / q lies in [ss / (q~ + h), ss / (q~ - h)] and its root in the roots of
+// those: where both ends of an interval have one label at `digits` digits,
+// that is the label of the end (of its root). W starts 8 digits past and
+// grows to the engine's 100.
+struct Interval_End {
+    Shown variance, sd;
+    bool certified = false;
+};
+Interval_End Quotient_End(const Exact& ss, const Exact& p, std::int32_t df, bool upper,
+                          int digits)
+{
+    Interval_End out;
+    if (ss.Sign() == 0) {
+        out.certified = true;
+        return out;
+    }
+    bool var_done = false, sd_done = false;
+    for (int w = std::min(Max_Digits, digits + 8);; w = std::min(Max_Digits, w + 20)) {
+        const std::optional<Label> q = Quantile_Label(p, df, upper, w);
+        if (!q)
+            break;
+        const Exact qv = Exact_Of_Label(*q);
+        const Exact h = Half_Unit(*q);
+        const Exact lo = ss / (qv + h);
+        const Exact hi = ss / (qv - h);
+        const Extended value = (ss / qv).To_Extended();
+        if (!var_done) {
+            out.variance = {lo.To_Label(digits), value};
+            var_done = out.variance.label == hi.To_Label(digits);
+        }
+        if (!sd_done) {
+            out.sd = {lo.Sqrt_Label(digits), std::sqrt(value)};
+            sd_done = out.sd.label == hi.Sqrt_Label(digits);
+        }
+        if ((var_done && sd_done) || w == Max_Digits)
+            break;
+    }
+    if (out.variance.label.kind == Label::Kind::Zero) {
+        // No quantile in the extended range (a lower quantile below it): the
+        // end lies beyond what is shown.
+        out.variance = {Label{Label::Kind::Infinity, false, "", 0},
+                        std::numeric_limits<Extended>::infinity()};
+        out.sd = out.variance;
+    }
+    out.certified = var_done && sd_done;
+    return out;
+}
+
 
 }  // namespace
 
@@ -378,13 +422,14 @@ Independence_Result Test_Independence(const Count_Table& t, const Independence_O
     const Exact v2 = x2 / (N * Exact(std::min(t.rows, t.cols) - 1));
     r.cramers_v = {v2.Sqrt_Label(digits), std::sqrt(v2.To_Extended())};
 
-    std::vector<Extended> u, e;
-    const Extended nl = static_cast<Extended>(n);
+    std::vector<Exact> expected;
     bool first_min = true;
     Exact min_e;
     for (int i = 0; i < t.rows; ++i)
         for (int j = 0; j < t.cols; ++j) {
-            const Exact ex = Exact(row_sum[i]) * Exact(col_sum[j]) / N;
+            const Exact R(row_sum[i]), C(col_sum[j]);
+            const Exact ex = R * C / N;
+            expected.push_back(ex);
             r.expected.push_back(Show(ex, digits));
             if (first_min || ex < min_e) {
                 min_e = ex;
@@ -394,23 +439,21 @@ Independence_Result Test_Independence(const Count_Table& t, const Independence_O
                 ++r.cells_below_5;
             if (ex < Exact(1))
                 ++r.cells_below_1;
-            // N O - R C exactly, then rounded once.
-            const Extended dl =
-                (N * Exact(t.at(i, j)) - Exact(row_sum[i]) * Exact(col_sum[j])).To_Extended();
-            const Extended rl = static_cast<Extended>(row_sum[i]);
-            const Extended cl = static_cast<Extended>(col_sum[j]);
-            r.contributions.push_back(Show(dl / nl * (dl / (rl * cl))));
-            // (O - E) / sqrt(E (1 - R/N)(1 - C/N)), O - E = d / N
-            const Extended var = rl * cl / nl * ((nl - rl) / nl) * ((nl - cl) / nl);
-            r.residuals.push_back(Show(dl / nl / std::sqrt(var)));
-            u.push_back((Exact(t.at(i, j)) / ex - Exact(1)).To_Extended());
-            e.push_back(ex.To_Extended());
+            // With d = N O - R C: O - E = d / N, the contribution
+            // (O - E)^2 / E = d^2 / (N R C), and the adjusted residual
+            // (O - E) / sqrt(E (1 - R/N)(1 - C/N)) has the square
+            // d^2 N / (R C (N - R)(N - C)); all exact.
+            const Exact d = N * Exact(t.at(i, j)) - R * C;
+            const Exact d2 = d * d;
+            r.contributions.push_back(Show(d2 / (N * R * C), digits));
+            r.residuals.push_back(
+                Show_Signed_Root(d2 * N / (R * C * (N - R) * (N - C)), d.Sign(), digits));
         }
     r.min_expected = Show(min_e, digits);
 
-    const G_Bracket g = G_Of(u, e);
-    r.g_statistic = Show_Bracket(g);
-    r.g_p_value = Tail_Of_Bracket(g.lo, g.hi, r.df, true, digits);
+    const G_Result g = G_Test(t.counts, expected, r.df, digits);
+    r.g_statistic = g.g;
+    r.g_p_value = g.p;
 
     if (two_by_two) {
         // |O - E| is the same in every cell of a 2 x 2 table: |ad - bc| / N.
@@ -506,7 +549,7 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
     r.total = n;
     r.df = k - 1 - o.estimated;
     Exact x2;
-    std::vector<Extended> u, e;
+    std::vector<Exact> expected;
     bool first_min = true;
     Exact min_e;
     for (int i = 0; i < k; ++i) {
@@ -514,9 +557,11 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
         const Exact diff = Exact(obs[i]) - ex;
         const Exact c = diff * diff / ex;
         x2 += c;
+        expected.push_back(ex);
         r.expected.push_back(Show(ex, o.digits));
         r.contributions.push_back(Show(c, o.digits));
-        r.residuals.push_back(Show(diff.To_Extended() / std::sqrt(ex.To_Extended())));
+        // (O - E) / sqrt(E), the root of the contribution with the sign of O - E.
+        r.residuals.push_back(Show_Signed_Root(c, diff.Sign(), o.digits));
         if (first_min || ex < min_e) {
             min_e = ex;
             first_min = false;
@@ -525,15 +570,15 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
             ++r.cells_below_5;
         if (ex < Exact(1))
             ++r.cells_below_1;
-        u.push_back((diff / ex).To_Extended());
-        e.push_back(ex.To_Extended());
     }
     r.min_expected = Show(min_e, o.digits);
     r.statistic = Show(x2, o.digits);
     r.p_value = Tail_Of_Exact(x2, r.df, true, o.digits);
-    const G_Bracket g = G_Of(u, e);
-    r.g_statistic = Show_Bracket(g);
-    r.g_p_value = Tail_Of_Bracket(g.lo, g.hi, r.df, true, o.digits);
+    // Cohen's w = sqrt(X^2 / N), its root decided exactly.
+    r.cohens_w = Show_Signed_Root(x2 / N, 1, o.digits);
+    const G_Result g = G_Test(obs, expected, r.df, o.digits);
+    r.g_statistic = g.g;
+    r.g_p_value = g.p;
     Small_Expected_Warnings(r.warnings, r.cells_below_5, r.cells_below_1, k, r.min_expected, false);
     return r;
 }
@@ -620,37 +665,46 @@ Variance_Result Test_Variance(const Variance_Input& in)
     const Exact ss = Exact(r.n - 1) * s2;  // (n - 1) s^2
     const Exact stat = ss / *sigma;
     r.statistic = Show(stat, in.digits);
+    r.variance_ratio = Show(s2 / *sigma, in.digits);
     r.p_upper = Tail_Of_Exact(stat, r.df, true, in.digits);
     r.p_lower = Tail_Of_Exact(stat, r.df, false, in.digits);
-    // Twice the smaller tail, at most 1.
-    const bool upper_smaller = r.p_upper.value < r.p_lower.value;
+    // Twice the smaller tail, at most 1. Which is smaller is the side of
+    // the upper tail against 1/2 (the engine's values decide it unless they
+    // lie close, then the arbiter); at exactly 1/2 both are, and 2T = 1.
+    std::optional<int> upper_vs_half;
+    if (!(std::fabs(r.p_upper.value - r.p_lower.value) < 0x1p-40L))
+        upper_vs_half = r.p_upper.value < r.p_lower.value ? -1 : 1;
+    else
+        upper_vs_half = Tail_Sign(stat, r.df, true, Exact(1, 2));
+    const bool upper_smaller = upper_vs_half.value_or(0) < 0 ||
+                               (!upper_vs_half && r.p_upper.value < r.p_lower.value);
     const P_Value& smaller = upper_smaller ? r.p_upper : r.p_lower;
     r.p_two_sided.below_range = smaller.below_range;
     r.p_two_sided.value = std::min<Extended>(1, 2 * smaller.value);
-    r.p_two_sided.certified = r.p_two_sided.value == 1;
-    if (!smaller.below_range)
-        r.p_two_sided.label = Label_Of_Extended(r.p_two_sided.value, Default_Digits);
-    if (!smaller.below_range && r.p_two_sided.value < 1) {
-        if (const std::optional<Label> twice =
-                Twice_Tail_Label(stat, r.df, upper_smaller, Default_Digits)) {
-            r.p_two_sided.label = *twice;
-            r.p_two_sided.certified = true;
-        }
+    if (upper_vs_half && *upper_vs_half == 0) {
+        r.p_two_sided.label = Label_Of_Extended(1, in.digits);
+        r.p_two_sided.value = 1;
+    } else if (!smaller.below_range) {
+        const std::optional<Label> twice = Twice_Tail_Label(stat, r.df, upper_smaller, in.digits);
+        r.p_two_sided.certified = twice.has_value() && upper_vs_half.has_value();
+        r.p_two_sided.label =
+            twice ? *twice : Label_Of_Extended(r.p_two_sided.value, in.digits);
     }
 
-    // sigma^2 in [(n-1)s^2 / q_upper(a/2), (n-1)s^2 / q_lower(a/2)].
-    const Extended a = alpha->To_Extended();
-    const Extended ssl = ss.To_Extended();
-    const Extended lo2 = ssl / Upper_Quantile(a / 2, r.df);
-    const Extended hi2 = ssl / Lower_Quantile(a / 2, r.df);
-    r.ci_variance = {Show(lo2), Show(hi2)};
-    r.ci_sd = {Show(std::sqrt(lo2)), Show(std::sqrt(hi2))};
-    const Extended lo1 = ssl / Upper_Quantile(a, r.df);
-    const Extended hi1 = ssl / Lower_Quantile(a, r.df);
-    r.variance_lower_bound = Show(lo1);
-    r.variance_upper_bound = Show(hi1);
-    r.sd_lower_bound = Show(std::sqrt(lo1));
-    r.sd_upper_bound = Show(std::sqrt(hi1));
+    // sigma^2 in [(n-1)s^2 / q_upper(a/2), (n-1)s^2 / q_lower(a/2)]; the
+    // one-sided bounds with q of a.
+    const Exact half_alpha = *alpha * Exact(1, 2);
+    const Interval_End lo2 = Quotient_End(ss, half_alpha, r.df, true, in.digits);
+    const Interval_End hi2 = Quotient_End(ss, half_alpha, r.df, false, in.digits);
+    const Interval_End lo1 = Quotient_End(ss, *alpha, r.df, true, in.digits);
+    const Interval_End hi1 = Quotient_End(ss, *alpha, r.df, false, in.digits);
+    r.ci_variance = {lo2.variance, hi2.variance};
+    r.ci_sd = {lo2.sd, hi2.sd};
+    r.variance_lower_bound = lo1.variance;
+    r.variance_upper_bound = hi1.variance;
+    r.sd_lower_bound = lo1.sd;
+    r.sd_upper_bound = hi1.sd;
+    r.intervals_certified = lo2.certified && hi2.certified && lo1.certified && hi1.certified;
     if (s2.Sign() == 0)
         r.warnings.push_back("標本分散が 0 です。");
     return r;

@@ -1,9 +1,12 @@
 // Tests from counts: independence (homogeneity) of an r x c table, goodness
 // of fit of k classes, and the variance of a normal sample against sigma0^2.
-// Pearson's X^2 and the Yates form are exact rationals (computed from the
-// integer counts), so their labels and their p-values' labels are those of
-// the exact values; G and Cramer's V are certified to their labels as argued
-// in stat_tests.cpp; every p-value comes from the engine (stat_engine.h).
+// Pearson's X^2 and the Yates form, the expected counts, contributions,
+// residuals and Cramer's V are exact rationals or roots of them (computed
+// from the integer counts), so their labels are those of the exact values;
+// every p-value is the engine's label for the exact statistic
+// (stat_engine.h); G is enclosed in ball arithmetic and its label and its
+// p-value's decided as argued in stat_tests.cpp; the confidence intervals'
+// ends from the engine's quantiles and exact division. All at `digits`.
 // Agresti, Categorical Data Analysis (3rd ed., 2013), sections 2.4, 3.1-3.2
 // for the statistics and residuals; Fisher's test in counts_exact.h.
 #pragma once
@@ -145,6 +148,7 @@ struct Fit_Result {
     P_Value p_value;
     Shown g_statistic;
     P_Value g_p_value;
+    Shown cohens_w;  // sqrt(X^2 / N)
     std::vector<Shown> expected, contributions, residuals;  // residual (O - E)/sqrt(E)
     Shown min_expected;
     int cells_below_5 = 0;
@@ -172,12 +176,16 @@ struct Variance_Result {
     std::int64_t n = 0;
     Shown s2;
     Shown statistic;  // (n - 1) s^2 / sigma0^2
+    Shown variance_ratio;  // s^2 / sigma0^2
     std::int32_t df = 0;
     P_Value p_upper, p_lower, p_two_sided;
     Shown alpha;
     Interval ci_variance, ci_sd;  // two-sided, level 1 - alpha
     Shown variance_lower_bound, variance_upper_bound;  // one-sided, level 1 - alpha
     Shown sd_lower_bound, sd_upper_bound;
+    // Every end's label correct (else the last digit is in doubt: a
+    // quantile beyond the engine's 100 digits or outside the extended range).
+    bool intervals_certified = true;
     std::vector<std::string> warnings;
 };
 Variance_Result Test_Variance(const Variance_Input& input);

@@ -56,7 +56,7 @@ std::string Label_Fields(const Label& l)
 {
     if (l.kind == Label::Kind::Zero)
         return "0 0";
-    return l.digits + " " + std::to_string(l.exponent);
+    return (l.negative ? "-" : "") + l.digits + " " + std::to_string(l.exponent);
 }
 
 void Expect_Near_R(Extended ours, const std::string& r, double rel, const char* what)
@@ -177,14 +177,86 @@ TEST(Stat_Tests_Exact, Labels)
             EXPECT_EQ(Label_Fields(r.yates_p_value.label), row[8]);
         }
         EXPECT_EQ(Label_Fields(r.g_statistic.label), row[9]);
-        if (!r.g_p_value.below_range)
+        if (!r.g_p_value.below_range) {
             EXPECT_EQ(Label_Fields(r.g_p_value.label), row[10]);
+        }
         EXPECT_EQ(Label_Fields(r.cramers_v.label), row[11]);
         if (row[12] != "NA") {
             ASSERT_TRUE(r.fisher && r.fisher->computed);
             EXPECT_EQ(Label_Fields(r.fisher->two_sided.label), row[12]);
             EXPECT_EQ(Label_Fields(r.fisher->less->label), row[13]);
             EXPECT_EQ(Label_Fields(r.fisher->greater->label), row[14]);
+        }
+    }
+}
+
+// Every label at 9, 17 and 30 digits (stat_tests_digits.tsv, mpmath): the
+// p-values through the engine at the digits asked (past the fast phase's
+// reach at 30), G from its ball enclosure, the residuals as signed roots,
+// the confidence intervals' ends from the quantiles' labels and exact
+// division; each certified.
+TEST(Stat_Tests_Exact, Labels_At_Any_Digits)
+{
+    for (const auto& row : Rows("stat_tests_digits.tsv")) {
+        const std::string& kind = row[0];
+        const int digits = std::stoi(row[2]);
+        const std::string& input = row[3];
+        const std::string& field = row[4];
+        SCOPED_TRACE(row[1] + " " + row[2] + " " + field);
+        const auto check = [&](const Label& l, bool certified = true) {
+            EXPECT_EQ(Label_Fields(l), row[5]);
+            EXPECT_TRUE(certified);
+        };
+        if (kind == "independence") {
+            const std::size_t x = input.find('x'), colon = input.find(':');
+            Independence_Options o;
+            o.digits = digits;
+            o.fisher = false;
+            const Independence_Result r =
+                Test_Independence(Table_Of(std::stoi(input.substr(0, x)),
+                                           std::stoi(input.substr(x + 1, colon - x - 1)),
+                                           input.substr(colon + 1)),
+                                  o);
+            if (field == "x2") check(r.statistic.label);
+            else if (field == "p_value") check(r.p_value.label, r.p_value.certified);
+            else if (field == "g") check(r.g_statistic.label);
+            else if (field == "g_p") check(r.g_p_value.label, r.g_p_value.certified);
+            else if (field == "v") check(r.cramers_v.label);
+            else if (field == "contribution_first") check(r.contributions.front().label);
+            else if (field == "contribution_last") check(r.contributions.back().label);
+            else if (field == "residual_first") check(r.residuals.front().label);
+            else if (field == "residual_last") check(r.residuals.back().label);
+            else ADD_FAILURE() << field;
+        } else if (kind == "fit") {
+            Fit_Options o;
+            o.digits = digits;
+            const Fit_Result r = Test_Goodness_Of_Fit(Split_Commas(input), o);
+            if (field == "x2") check(r.statistic.label);
+            else if (field == "p_value") check(r.p_value.label, r.p_value.certified);
+            else if (field == "g") check(r.g_statistic.label);
+            else if (field == "g_p") check(r.g_p_value.label, r.g_p_value.certified);
+            else if (field == "w") check(r.cohens_w.label);
+            else if (field == "residual_first") check(r.residuals.front().label);
+            else ADD_FAILURE() << field;
+        } else {
+            const std::vector<std::string> v = Split_Commas(input);
+            Variance_Input in;
+            in.n = v[0];
+            in.s2 = v[1];
+            in.sigma0_squared = v[2];
+            in.alpha = v[3];
+            in.digits = digits;
+            const Variance_Result r = Test_Variance(in);
+            const bool ci = r.intervals_certified;
+            if (field == "statistic") check(r.statistic.label);
+            else if (field == "p_two_sided") check(r.p_two_sided.label, r.p_two_sided.certified);
+            else if (field == "ci_variance_lower") check(r.ci_variance.lower.label, ci);
+            else if (field == "ci_variance_upper") check(r.ci_variance.upper.label, ci);
+            else if (field == "ci_sd_lower") check(r.ci_sd.lower.label, ci);
+            else if (field == "ci_sd_upper") check(r.ci_sd.upper.label, ci);
+            else if (field == "variance_lower_bound") check(r.variance_lower_bound.label, ci);
+            else if (field == "variance_upper_bound") check(r.variance_upper_bound.label, ci);
+            else ADD_FAILURE() << field;
         }
     }
 }
