@@ -1,7 +1,8 @@
-// The arbiter against mpmath (tests/reference/make_arbiter_tables.py, 80
-// digits): 30- and 50-digit labels of tails, log-tails, densities and
-// quantiles for real df 0.001 to 1e12, and 9-digit labels beside rounding
-// midpoints; signs at midpoints, the exact cases at x = 0, the cap.
+// The arbiter against mpmath (tests/reference/make_arbiter_tables.py):
+// 30- and 50-digit labels of tails, log-tails, densities and quantiles for
+// real df 0.001 to 1e12; 9-digit labels of quantiles and probabilities
+// 1e-20 to 1e-13 from a rounding midpoint, and the sign at that midpoint;
+// the exact cases at x = 0, the cap.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "arbiter.h"
 #include "calc_error.h"
+#include "label.h"
 
 namespace {
 
@@ -66,8 +68,9 @@ std::vector<std::vector<std::string>> Read_Table(const std::string& name)
     EXPECT_TRUE(in) << name;
     std::vector<std::vector<std::string>> rows;
     std::string line;
+    std::getline(in, line);  // the header
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
+        if (line.empty())
             continue;
         std::vector<std::string> cells;
         std::stringstream s(line);
@@ -79,20 +82,53 @@ std::vector<std::vector<std::string>> Read_Table(const std::string& name)
     return rows;
 }
 
-// The midpoint above (dist < 0) or below (dist > 0) a 9-digit label, as an
-// exact decimal.
-Exact_Number Midpoint(const std::string& label, double dist)
+// A label as the program prints it ("3.84145882", "0.000123", "1.5E-600")
+// as digits and exponent, the digits padded to N with zeros.
+Label Shown_Label(const std::string& text, int n)
 {
-    std::stringstream s(label);
-    std::string digits;
-    long exponent = 0;
-    s >> digits >> exponent;
-    // value = 0.digits x 10^exponent; the midpoint is digits -+ 1/2 in the
-    // last place: (10 digits -+ 5) x 10^(exponent - N - 1).
-    long long k = std::stoll(digits) * 10 + (dist < 0 ? 5 : -5);
-    return Exact(std::to_string(k) + "e" +
-                 std::to_string(exponent - static_cast<long>(digits.size()) - 1));
+    Label l;
+    l.kind = Label::Kind::Finite;
+    std::string mantissa = text;
+    long e10 = 0;  // the value is mantissa x 10^e10
+    if (const auto e = text.find('E'); e != std::string::npos) {
+        mantissa = text.substr(0, e);
+        e10 = std::stol(text.substr(e + 1));
+    }
+    const auto dot = mantissa.find('.');
+    const std::string whole = mantissa.substr(0, dot);
+    const std::string frac = dot == std::string::npos ? "" : mantissa.substr(dot + 1);
+    std::string all = whole + frac;
+    // 0.DIGITS x 10^exponent: one place per digit before the point.
+    long exponent = static_cast<long>(whole.size()) + e10;
+    std::size_t lead = 0;
+    while (lead + 1 < all.size() && all[lead] == '0')
+        ++lead;
+    exponent -= static_cast<long>(lead);
+    l.digits = all.substr(lead);
+    l.digits.resize(static_cast<std::size_t>(n), '0');
+    l.exponent = exponent;
+    return l;
 }
+
+// The N-digit midpoint beside a label: below it (the exact answer above the
+// midpoint, distance > 0) or above it; below 10^k it is 0.99...95 x 10^k.
+Exact_Number Midpoint(const Label& l, bool below)
+{
+    const long n = static_cast<long>(l.digits.size());
+    const bool power_of_ten = l.digits == "1" + std::string(static_cast<std::size_t>(n - 1), '0');
+    if (below && power_of_ten)
+        return Exact(std::string(static_cast<std::size_t>(n + 1), '9') + "5e" +
+                     std::to_string(l.exponent - n - 2));
+    // 10 digits -+ 5: "(digits - 1) 5" below, "digits 5" above.
+    const std::string k = below ? std::to_string(std::stoll(l.digits) - 1) : l.digits;
+    return Exact(k + "5e" + std::to_string(l.exponent - n - 1));
+}
+
+// A near-midpoint row is heavy when the arbiter's call there costs of the
+// order of a second (df in the hundreds of millions and more, below the
+// mode above all): the default run takes a few of them, the heavy suite
+// (disabled by default) all.
+bool Heavy(const std::string& df) { return std::strtod(df.c_str(), nullptr) > 3e8; }
 
 }  // namespace
 
@@ -116,38 +152,106 @@ TEST(Arbiter, Values_Of_30_And_50_Digits)
     }
 }
 
-// Probabilities 1e-20 to 1e-13 from a midpoint: the label, and the side of
-// the midpoint beside it.
-TEST(Arbiter, Probabilities_Beside_Midpoints)
+namespace {
+
+// Near-midpoint rows: form, input, df, label as printed, distance of the
+// exact answer from the midpoint beside the label (> 0 above it).
+struct Near_Row {
+    std::string form, input, df, shown;
+    double distance;
+};
+
+std::vector<Near_Row> Near_Rows(const std::string& name, bool heavy)
 {
-    const auto rows = Read_Table("arbiter_near_probabilities.tsv");
-    ASSERT_GE(rows.size(), 300u);
+    std::vector<Near_Row> out;
+    const auto rows = Read_Table(name);
+    EXPECT_GE(rows.size(), 300u) << name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        if (r.size() != 5) {
+            ADD_FAILURE() << name << " row " << i;
+            continue;
+        }
+        if (Heavy(r[2]) == heavy)
+            out.push_back({r[0], r[1], r[2], r[3], std::strtod(r[4].c_str(), nullptr)});
+    }
+    return out;
+}
+
+// Tail probabilities 1e-20 to 1e-13 from a midpoint: the label, and the
+// side of the midpoint.
+void Check_Probabilities(const std::vector<Near_Row>& rows)
+{
     for (const auto& r : rows) {
-        SCOPED_TRACE(r[0] + " x " + r[1] + " df " + r[2]);
-        const bool upper = r[0] == "upper";
-        const double dist = std::strtod(r[5].c_str(), nullptr);
-        EXPECT_EQ(Text(Arbiter_Tail_Label(Exact(r[1]), Exact(r[2]), upper, false, 9)), r[3]);
-        EXPECT_EQ(Arbiter_Tail_Sign(Exact(r[1]), Exact(r[2]), upper, Midpoint(r[3], dist)),
-                  dist > 0 ? 1 : -1);
+        SCOPED_TRACE(r.form + " x " + r.input + " df " + r.df);
+        const bool upper = r.form == "upper_tail";
+        ASSERT_TRUE(upper || r.form == "lower_tail");
+        const Label want = Shown_Label(r.shown, 9);
+        const Label got = Arbiter_Tail_Label(Exact(r.input), Exact(r.df), upper, false, 9);
+        EXPECT_EQ(Text(got), Text(want));
+        EXPECT_EQ(Format_Label(got, "."), r.shown);
+        EXPECT_EQ(Arbiter_Tail_Sign(Exact(r.input), Exact(r.df), upper,
+                                    Midpoint(want, r.distance > 0)),
+                  r.distance > 0 ? 1 : -1);
     }
 }
 
-// Quantiles 1e-20 to 1e-13 from a midpoint m: the label, and T(m) - p on
-// the side that puts the root where the table says.
-TEST(Arbiter, Quantiles_Beside_Midpoints)
+// Quantiles 1e-20 to 1e-13 from a midpoint m: the label, and T(m) - p of
+// the sign that puts the root on the table's side of m: above m where
+// Q(m) > p (upper) or P(m) < p (lower).
+void Check_Quantiles(const std::vector<Near_Row>& rows)
 {
-    const auto rows = Read_Table("arbiter_near_quantiles.tsv");
-    ASSERT_GE(rows.size(), 300u);
     for (const auto& r : rows) {
-        SCOPED_TRACE(r[0] + " p " + r[1] + " df " + r[2]);
-        const bool upper = r[0] == "upper";
-        const double dist = std::strtod(r[5].c_str(), nullptr);
-        EXPECT_EQ(Text(Arbiter_Quantile_Label(Exact(r[1]), Exact(r[2]), upper, false, 9)), r[3]);
-        // root above m: Q(m) > p (upper), P(m) < p (lower).
-        const int above = dist > 0 ? 1 : -1;
-        EXPECT_EQ(Arbiter_Tail_Sign(Midpoint(r[3], dist), Exact(r[2]), upper, Exact(r[1])),
+        SCOPED_TRACE(r.form + " p " + r.input + " df " + r.df);
+        const bool upper = r.form == "upper_quantile";
+        ASSERT_TRUE(upper || r.form == "lower_quantile");
+        const Label want = Shown_Label(r.shown, 9);
+        const Label got = Arbiter_Quantile_Label(Exact(r.input), Exact(r.df), upper, false, 9);
+        EXPECT_EQ(Text(got), Text(want));
+        const int above = r.distance > 0 ? 1 : -1;
+        EXPECT_EQ(Arbiter_Tail_Sign(Midpoint(want, r.distance > 0), Exact(r.df), upper,
+                                    Exact(r.input)),
                   upper ? above : -above);
     }
+}
+
+// A few heavy rows in every run, spread over the table.
+std::vector<Near_Row> Sample(const std::vector<Near_Row>& rows, std::size_t count)
+{
+    std::vector<Near_Row> out;
+    for (std::size_t i = 0; i < count && i < rows.size(); ++i)
+        out.push_back(rows[i * rows.size() / count]);
+    return out;
+}
+
+}  // namespace
+
+TEST(Arbiter_Near_Midpoint, Probabilities)
+{
+    const auto rows = Near_Rows("near_midpoint_probabilities.tsv", false);
+    EXPECT_GT(rows.size(), 250u);
+    Check_Probabilities(rows);
+    Check_Probabilities(Sample(Near_Rows("near_midpoint_probabilities.tsv", true), 3));
+}
+
+TEST(Arbiter_Near_Midpoint, Quantiles)
+{
+    const auto rows = Near_Rows("near_midpoint_quantiles.tsv", false);
+    EXPECT_GT(rows.size(), 250u);
+    Check_Quantiles(rows);
+    Check_Quantiles(Sample(Near_Rows("near_midpoint_quantiles.tsv", true), 2));
+}
+
+// Every heavy row (df above 3e8): seconds each under the sanitizers, so
+// not in the default run; --gtest_also_run_disabled_tests runs them.
+TEST(DISABLED_Arbiter_Near_Midpoint_Heavy, Probabilities)
+{
+    Check_Probabilities(Near_Rows("near_midpoint_probabilities.tsv", true));
+}
+
+TEST(DISABLED_Arbiter_Near_Midpoint_Heavy, Quantiles)
+{
+    Check_Quantiles(Near_Rows("near_midpoint_quantiles.tsv", true));
 }
 
 TEST(Arbiter, Exact_Cases_At_Zero)
@@ -161,11 +265,12 @@ TEST(Arbiter, Exact_Cases_At_Zero)
         EXPECT_EQ(Arbiter_Tail_Sign(zero, Exact(df), true, half), 1);
         EXPECT_EQ(Text(Arbiter_Tail_Label(zero, Exact(df), false, false, 30)), "0");
         EXPECT_EQ(Text(Arbiter_Tail_Label(zero, Exact(df), false, true, 30)), "-inf");
-        EXPECT_EQ(Text(Arbiter_Tail_Label(zero, Exact(df), true, false, 30)), "1 1");
+        EXPECT_EQ(Text(Arbiter_Tail_Label(zero, Exact(df), true, false, 30)),
+                  "1" + std::string(29, '0') + " 1");
         EXPECT_EQ(Arbiter_Interval_Sign(one, one, Exact(df), zero), 0);
     }
     EXPECT_EQ(Text(Arbiter_Density_Label(zero, Exact("1.5"), false, 9)), "inf");
-    EXPECT_EQ(Text(Arbiter_Density_Label(zero, Exact("2"), false, 9)), "5 0");
+    EXPECT_EQ(Text(Arbiter_Density_Label(zero, Exact("2"), false, 9)), "500000000 0");
     EXPECT_EQ(Text(Arbiter_Density_Label(zero, Exact("2.5"), false, 9)), "0");
 }
 

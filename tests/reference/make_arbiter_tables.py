@@ -454,8 +454,11 @@ def far_from_midpoint(v, n):
 
 
 def log_tail(x, df, upper):
-    """ln T(x), also where T underflows nothing (mpmath's range is wide)."""
-    return log(tail(x, df, upper))
+    """ln T(x); near T = 1 as ln(1 - the other tail)."""
+    t = tail(x, df, upper)
+    if t < mpf(1) / 2:
+        return log(t)
+    return mp.log1p(-tail(x, df, not upper))
 
 
 VALUE_DF = ["0.001", "0.5", "2.5", "37.25", "1000.5", "1000000", "2147483647"]
@@ -470,13 +473,14 @@ def values():
         for n in (30, 50):
             for upper in (True, False):
                 for factor in (("0.998", "1.003") if big else ("0.3", "1", "2.5")):
-                    x = typed(d * mpf(factor) * (1 + mpf(rng.random()) / 100), 12)
+                    x = typed_fixed(d * mpf(factor) * (1 + mpf(rng.random()) / 100), 12)
                     t = tail(mpf(x), df, upper)
                     if far_from_midpoint(t, n):
                         rows.append(("tail", upper, x, df, n, label_text(t, n)))
-                    if far_from_midpoint(log(t), n):
-                        rows.append(("log_tail", upper, x, df, n, label_text(log(t), n)))
-            x = typed(d * (1 + mpf(rng.random())), 12)
+                    lt = log_tail(mpf(x), df, upper)
+                    if far_from_midpoint(lt, n):
+                        rows.append(("log_tail", upper, x, df, n, label_text(lt, n)))
+            x = typed_fixed(d * (1 + mpf(rng.random())), 12)
             ld = log_density(mpf(x), df)
             if far_from_midpoint(exp(ld), n):
                 rows.append(("density", False, x, df, n, label_text(exp(ld), n)))
@@ -487,8 +491,17 @@ def values():
                 for factor in (("0.999", "1.001") if big else ("0.05", "1", "3")):
                     xs = d * mpf(factor) * (1 + mpf(rng.random()) / 10)
                     p = tail(xs, df, upper)
-                    ps = typed(p, 60)
                     f = exp(log_density(xs, df))
+                    # p typed to 60 digits, more where its rounding would
+                    # move the quantile by more than 1e-10 of a unit in
+                    # the last place; rows of p too near 1 are left out
+                    ulp = mpf(10) ** (int(floor(log10(xs))) + 1 - n)
+                    digits = 60
+                    while mpf(10) ** (int(floor(log10(p))) + 1 - digits) / f > ulp * mpf("1e-10"):
+                        digits += 1
+                    ps = typed_fixed(p, digits)
+                    if digits > 80 or not 0 < mpf(ps) < 1:
+                        continue
                     sign = -1 if upper else 1
                     xq = xs + (mpf(ps) - p) / (sign * f)
                     if far_from_midpoint(xq, n):
