@@ -169,12 +169,11 @@ void TForm1::CalcButtonClick()
     // Not caught here: an error of the calculation leaves the label as it
     // was and goes to the error report.
     const Extended x = Chi_Critical_Value(input->p);
-    // The digits are those of the exact quantile of p as typed (the input
-    // stage has read the text, so it is a decimal of a sensible exponent;
-    // failing that, the value as read).
+    // The digits are those of the exact quantile of p as typed. The input
+    // stage has read the text as 2^-65 < p < 1, so it is a decimal of that
+    // size, which the exact reading takes too.
     const std::optional<Decimal> typed = Decimal_From_Text(Edit1->text().toStdString(), sep);
-    const Exact_Number p = typed ? Exact_From_Decimal(*typed) : Exact_From_Extended(input->p);
-    const Label label = Window_Label(x, p, input->df);
+    const Label label = Window_Label(x, typed.value(), input->df);
     Set_Label_Text(MsgLabel, Result_Prefix + QString::fromStdString(Format_Label(label, sep)));
 }
 

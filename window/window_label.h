@@ -1,7 +1,8 @@
 // The calculator's label of its critical value: the nine digits nearest to
-// the exact quantile of p as typed. The window's own calculation gives x;
-// where x lies too near a rounding midpoint for its error to tell the side,
-// the arbiter decides it.
+// the exact quantile of p as typed. The window's own calculation gives x for
+// p as read into extended precision; where x lies too near a rounding
+// midpoint for its error (and the reading's) to tell the side, the arbiter
+// decides it.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,9 @@
 #include "arbiter.h"
 #include "label.h"
 #include "real.h"
+#include "typed_number.h"
 
-// x from Chi_Critical_Value for the typed p (exactly) and df degrees of
-// freedom. Raises Calc_Error(Fault::Undecided) only if the arbiter reaches
-// its cap.
-Label Window_Label(Extended x, const Exact_Number& p, std::int32_t df);
+// x from Chi_Critical_Value for p as read from the decimal typed, and df
+// degrees of freedom. Raises Calc_Error(Fault::Undecided)
+// only if the arbiter reaches its cap.
+Label Window_Label(Extended x, const Decimal& p_typed, std::int32_t df);

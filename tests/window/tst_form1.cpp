@@ -360,6 +360,10 @@ void Tst_Form1::calculate_data()
     QTest::newRow("0.999, 1: scientific") << "0.999" << "1" << "1.57079715E-6";
     QTest::newRow("df with a leading space") << "0.05" << " 10" << "18.3070381";
     QTest::newRow("df in hexadecimal") << "0.05" << "$A" << "18.3070381";
+    // -2 ln p for p = 0.9999999999999 itself is 2.0000000000001E-13; p as
+    // read into extended gives 1.99999956E-13, 2e-7 off, and the digits
+    // shown are those of the p typed.
+    QTest::newRow("p near 1: the digits of p as typed") << "0.9999999999999" << "2" << "2E-13";
 }
 // clang-format on
 
