@@ -136,10 +136,8 @@ Test_Outcome Fit_Outcome(const Test_Request& q, const Shown& alpha)
     o.statistic = QStringLiteral("X² = ") + Num(r.statistic.label);
     o.df = QString::number(r.df);
     o.p_value = P_Text(r.p_value);
-    // Cohen's w = sqrt(X^2 / N), from the extended values.
-    o.effect = QStringLiteral("w = ") +
-               Num(Label_Of_Extended(std::sqrt(r.statistic.value / static_cast<Extended>(r.total)),
-                                     Default_Digits));
+    // Cohen's w = sqrt(X^2 / N), its label the library's (exact).
+    o.effect = QStringLiteral("w = ") + Num(r.cohens_w.label);
     o.report = Q(Fit_Text(r) + Decision_Text(r.p_value, alpha, "期待どおり") + "\n");
     o.expected = Matrix(r.expected, 1, r.classes);
     o.picture = Upper_Picture(r.df, r.statistic.value);
@@ -158,8 +156,7 @@ Test_Outcome Variance_Outcome(const Test_Request& q, const Shown& alpha)
     o.statistic = QStringLiteral("(n − 1)s²/σ0² = ") + Num(r.statistic.label);
     o.df = QString::number(r.df);
     o.p_value = P_Text(r.p_two_sided) + QStringLiteral(" (両側)");
-    o.effect = QStringLiteral("s²/σ0² = ") +
-               Num(Label_Of_Extended(r.statistic.value / static_cast<Extended>(r.df), Default_Digits));
+    o.effect = QStringLiteral("s²/σ0² = ") + Num(r.variance_ratio.label);
     o.report = Q(Variance_Text(r) + Decision_Text(r.p_two_sided, alpha, "σ² = σ0²") + "\n");
     o.picture = Two_Sided_Picture(r.df, r.statistic.value, r.p_upper, r.p_lower);
     return o;

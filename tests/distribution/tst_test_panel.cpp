@@ -295,6 +295,11 @@ private slots:
         QVERIFY(Near(P().toDouble(), r.at("p_value").toDouble()));
         QCOMPARE(Find<QTableWidget>("Expected_Grid")->rowCount(), 1);
         QVERIFY(Near(Find<QTableWidget>("Expected_Grid")->item(0, 0)->text().toDouble(), 312.75));
+        // Cohen's w = sqrt(X^2 / N), N = 556.
+        const QString w = Find<QLineEdit>("Effect_Edit")->text();
+        QVERIFY2(w.startsWith(QStringLiteral("w = ")) &&
+                     Near(w.mid(4).toDouble(), std::sqrt(r.at("statistic").toDouble() / 556)),
+                 qPrintable(w));
         Type(1, 0, QStringLiteral("0.6"));
         QVERIFY(Settled());
         QVERIFY(Status().contains(QStringLiteral("が 1 ではありません")));
@@ -316,6 +321,7 @@ private slots:
         const auto r =
             Reference_Row(QStringLiteral("stat_tests_r.tsv"), QStringLiteral("10_2.5_1.5_0.05"));
         QCOMPARE(Find<QLineEdit>("Test_DF_Edit")->text(), QStringLiteral("9"));
+        QCOMPARE(Find<QLineEdit>("Effect_Edit")->text(), QStringLiteral("s²/σ0² = 1.66666667"));
         QVERIFY2(Near(P().section(u' ', 0, 0).toDouble(), r.at("yates_p_value").toDouble()),
                  qPrintable(P()));
         const std::optional<Density_Picture> pic = Find<Density_Plot>("Test_Plot")->Picture();
