@@ -10,7 +10,9 @@ GROUP is one of
     reference  every table of stat_tests_r.tsv (R's chisq.test, fisher.test,
                pchisq, qchisq) through --json, and the correctly rounded
                labels of stat_tests_exact.tsv (fractions and mpmath) digit
-               for digit
+               for digit; with --digits 17 and 30 every field of
+               stat_tests_digits.tsv (mpmath) for the 2 x 3 table, a die's
+               goodness of fit and a variance test
     report     the Japanese report of a 2 x 3 table, goodness of fit and the
                variance test: the lines of the statistic, df, p-value, the
                expected counts as a table, the warning of small counts
@@ -170,6 +172,53 @@ def lines_of(out):
     return [l for l in out.split("\n")]
 
 
+# --digits N reaches every number of the report: the fields of
+# stat_tests_digits.tsv (mpmath at 200 digits) at 17 and 30 digits, read
+# from --json digit for digit.
+DIGITS_FIELDS = {
+    "x2": ("statistic",), "statistic": ("statistic",), "p_value": ("p_value",),
+    "g": ("g_statistic",), "g_p": ("g_p_value",), "v": ("cramers_v",), "w": ("cohens_w",),
+    "contribution_first": ("contributions", 0, 0), "residual_first": ("residuals", 0, 0),
+    "p_two_sided": ("p_value",), "ci_variance_lower": ("ci_variance", 0),
+    "ci_variance_upper": ("ci_variance", 1), "ci_sd_lower": ("ci_sd", 0),
+    "ci_sd_upper": ("ci_sd", 1),
+}
+
+
+def label_value(text):
+    digits, exponent = text.split()
+    sign = "-" if digits.startswith("-") else ""
+    return D(f"{sign}0.{digits.lstrip('-')}E{exponent}")
+
+
+def check_digits(program, ref):
+    answers = {}
+    for r in read_tsv(os.path.join(ref, "stat_tests_digits.tsv")):
+        if r["digits"] == "9" or r["name"] not in ("t2x3", "die", "v20"):
+            continue
+        path = DIGITS_FIELDS.get(r["field"])
+        if path is None:
+            continue
+        key = (r["name"], r["digits"])
+        if key not in answers:
+            if r["kind"] == "independence":
+                args, stdin = ["--test"], "12 5 7\n9 15 4\n"
+            elif r["kind"] == "fit":
+                args, stdin = ["--gof"], r["input"].replace(",", " ") + "\n"
+            else:
+                args, stdin = ["--variance"] + r["input"].split(",")[:3] + \
+                              ["--alpha", r["input"].split(",")[3]], ""
+            answers[key] = run_json(program, args + ["--digits", r["digits"]], stdin)
+        v = answers[key]
+        if v is None:
+            continue
+        v = v[path[0]]
+        for step in path[1:]:
+            v = v[step] if isinstance(v, list) else v  # a goodness of fit's lists are flat
+        want = label_value(r["label"])
+        check(v == want, f"{key} {r['field']}: {v} != {want}")
+
+
 def group_report(program, ref):
     status, out, err = run(program, ["--test"], "12 5 7\n9 15 4\n")
     check(status == 0 and err == "", f"2x3 report: status {status}, {err!r}")
@@ -293,6 +342,8 @@ def group_refusals(program, ref):
 
 def main():
     group, program, ref = sys.argv[1:4]
+    if group == "reference":
+        check_digits(program, ref)
     {"reference": group_reference, "report": group_report, "input": group_input,
      "refusals": group_refusals}[group](program, ref)
     for f in failures:
