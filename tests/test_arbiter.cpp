@@ -124,18 +124,45 @@ Exact_Number Midpoint(const Label& l, bool below)
     return Exact(k + "5e" + std::to_string(l.exponent - n - 1));
 }
 
-// A near-midpoint row is heavy when the arbiter's call there costs of the
-// order of a second (df in the hundreds of millions and more, below the
-// mode above all): the default run takes a few of them, the heavy suite
-// (disabled by default) all.
-bool Heavy(const std::string& df) { return std::strtod(df.c_str(), nullptr) > 3e8; }
+// A row is heavy where the arbiter's call costs a tenth of a second to
+// seconds (df above 5e7, below the mode above all; df 1e12 seconds): the
+// default run takes a few of them, the heavy suite (disabled by default)
+// all.
+bool Heavy(const std::string& df) { return std::strtod(df.c_str(), nullptr) > 5e7; }
+
+// A few rows in every run, spread over the table.
+template <class Row>
+std::vector<Row> Sample(const std::vector<Row>& rows, std::size_t count)
+{
+    std::vector<Row> out;
+    for (std::size_t i = 0; i < count && i < rows.size(); ++i)
+        out.push_back(rows[i * rows.size() / count]);
+    return out;
+}
 
 }  // namespace
 
-TEST(Arbiter, Values_Of_30_And_50_Digits)
+namespace {
+
+using Row = std::vector<std::string>;
+
+// kind, tail, input, df, digits, label ("digits exponent").
+std::vector<Row> Value_Rows(bool heavy)
 {
-    const auto rows = Read_Table("arbiter_values.tsv");
-    ASSERT_GT(rows.size(), 100u);
+    std::vector<Row> out;
+    for (const auto& r : Read_Table("arbiter_values.tsv")) {
+        if (r.size() != 6) {
+            ADD_FAILURE() << "arbiter_values.tsv: a row of " << r.size() << " cells";
+            continue;
+        }
+        if (Heavy(r[3]) == heavy)
+            out.push_back(r);
+    }
+    return out;
+}
+
+void Check_Values(const std::vector<Row>& rows)
+{
     for (const auto& r : rows) {
         SCOPED_TRACE(r[0] + " " + r[1] + " " + r[2] + " df " + r[3] + " digits " + r[4]);
         const bool upper = r[1] == "upper";
@@ -146,10 +173,27 @@ TEST(Arbiter, Values_Of_30_And_50_Digits)
             got = Arbiter_Tail_Label(in, df, upper, r[0] == "log_tail", digits);
         else if (r[0] == "density" || r[0] == "log_density")
             got = Arbiter_Density_Label(in, df, r[0] == "log_density", digits);
-        else
+        else if (r[0] == "quantile" || r[0] == "log_quantile")
             got = Arbiter_Quantile_Label(in, df, upper, r[0] == "log_quantile", digits);
+        else
+            ADD_FAILURE() << "unknown kind";
         EXPECT_EQ(Text(got), r[5]);
     }
+}
+
+}  // namespace
+
+TEST(Arbiter, Values_Of_30_And_50_Digits)
+{
+    const auto rows = Value_Rows(false);
+    EXPECT_GT(rows.size(), 200u);
+    Check_Values(rows);
+    Check_Values(Sample(Value_Rows(true), 6));
+}
+
+TEST(DISABLED_Arbiter_Heavy, Values_Of_30_And_50_Digits)
+{
+    Check_Values(Value_Rows(true));
 }
 
 namespace {
@@ -215,15 +259,6 @@ void Check_Quantiles(const std::vector<Near_Row>& rows)
     }
 }
 
-// A few heavy rows in every run, spread over the table.
-std::vector<Near_Row> Sample(const std::vector<Near_Row>& rows, std::size_t count)
-{
-    std::vector<Near_Row> out;
-    for (std::size_t i = 0; i < count && i < rows.size(); ++i)
-        out.push_back(rows[i * rows.size() / count]);
-    return out;
-}
-
 }  // namespace
 
 TEST(Arbiter_Near_Midpoint, Probabilities)
@@ -231,7 +266,7 @@ TEST(Arbiter_Near_Midpoint, Probabilities)
     const auto rows = Near_Rows("near_midpoint_probabilities.tsv", false);
     EXPECT_GT(rows.size(), 250u);
     Check_Probabilities(rows);
-    Check_Probabilities(Sample(Near_Rows("near_midpoint_probabilities.tsv", true), 3));
+    Check_Probabilities(Sample(Near_Rows("near_midpoint_probabilities.tsv", true), 4));
 }
 
 TEST(Arbiter_Near_Midpoint, Quantiles)
@@ -239,17 +274,17 @@ TEST(Arbiter_Near_Midpoint, Quantiles)
     const auto rows = Near_Rows("near_midpoint_quantiles.tsv", false);
     EXPECT_GT(rows.size(), 250u);
     Check_Quantiles(rows);
-    Check_Quantiles(Sample(Near_Rows("near_midpoint_quantiles.tsv", true), 2));
+    Check_Quantiles(Sample(Near_Rows("near_midpoint_quantiles.tsv", true), 3));
 }
 
-// Every heavy row (df above 3e8): seconds each under the sanitizers, so
-// not in the default run; --gtest_also_run_disabled_tests runs them.
-TEST(DISABLED_Arbiter_Near_Midpoint_Heavy, Probabilities)
+// Every heavy row: not in the default run (a minute or so in all);
+// --gtest_also_run_disabled_tests runs them.
+TEST(DISABLED_Arbiter_Heavy, Near_Midpoint_Probabilities)
 {
     Check_Probabilities(Near_Rows("near_midpoint_probabilities.tsv", true));
 }
 
-TEST(DISABLED_Arbiter_Near_Midpoint_Heavy, Quantiles)
+TEST(DISABLED_Arbiter_Heavy, Near_Midpoint_Quantiles)
 {
     Check_Quantiles(Near_Rows("near_midpoint_quantiles.tsv", true));
 }
