@@ -108,11 +108,11 @@ int Side(const auto& call)
 // change of that slope over the distance, which is small when
 // (|a - 1| + x/2 + x f / T) 2^-64 < 0.005 (the slope's relative derivative in
 // ln x). Elsewhere no bound is given.
-Extended Reading_Error(const Typed_Number& x, Extended log_slope_term, Extended a)
+Extended Reading_Error(const Typed_Number& x, Extended log_density, Extended log_tail, Extended a)
 {
     if (x.exact_in_extended)
         return 0;
-    const Extended r = std::exp(log_slope_term);
+    const Extended r = std::exp(log_density + std::log(x.value) - log_tail);
     if (!((std::fabs(a - 1) + x.value / 2 + r) * U < 0.005L))
         return Inf;
     return 1.01L * r * U;
@@ -176,6 +176,16 @@ Answer Fault_Answer(Fault f)
     return a;
 }
 
+// The exact decimal of a typed number, made here when it was left pending.
+Exact_Number Exact(const Typed_Number& t) { return t.exact_pending ? Exact_Of_Extended(t.value) : t.exact; }
+
+bool Is_Negative(const Typed_Number& t)
+{
+    return t.exact_pending ? t.value < 0 : t.exact.numerator.front() == '-';
+}
+
+bool Is_Zero(const Typed_Number& t) { return t.exact_pending ? t.value == 0 : t.exact.numerator == "0"; }
+
 // The order of two nonnegative decimal integers without leading zeros.
 int Compare_Integers(const std::string& a, const std::string& b)
 {
@@ -188,8 +198,7 @@ Answer Tail(const Question& q)
 {
     const bool upper = q.form == Form::Upper_Tail;
     const Typed_Number& x = q.a;
-    const Exact_Number& df = q.df.exact;
-    if (x.exact.numerator.front() == '-' || x.exact.numerator == "0") {
+    if (Is_Negative(x) || Is_Zero(x)) {
         const bool one = upper;  // T(x) is 1 or 0 for x <= 0
         if (q.log_result)
             return one ? One(Label{}, 0) : One(Label{Label::Kind::Infinity, true, "", 0}, -Inf);
@@ -199,15 +208,16 @@ Answer Tail(const Question& q)
     std::optional<Range> range;
     Extended L = 0, e = Inf;
     if (q.df.exact_in_extended && x.value > 0) {
-        const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, upper);
+        // The density only for the reading's error.
+        const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, upper, !x.exact_in_extended);
         L = f.log_value;
-        e = f.error + Reading_Error(x, f.log_density - f.log_value + std::log(x.value), q.df.value / 2);
+        e = f.error + Reading_Error(x, f.log_density, f.log_value, q.df.value / 2);
     }
     if (!q.log_result) {
         if (L + e < Log_Smallest)
             return Fault_Answer(Too_Small_Fault(q.form));
         if (!(L - e >= Log_Smallest)) {
-            if (Side([&] { return Arbiter_Tail_Sign(x.exact, df, upper, Exact_Smallest()); }) < 0)
+            if (Side([&] { return Arbiter_Tail_Sign(Exact(x), Exact(q.df), upper, Exact_Smallest()); }) < 0)
                 return Fault_Answer(Too_Small_Fault(q.form));
         }
     }
@@ -222,8 +232,8 @@ Answer Tail(const Question& q)
     }
     const Label l = Decide(
         range, q.digits,
-        [&](const Exact_Number& m) { return Arbiter_Tail_Sign(x.exact, df, upper, m, q.log_result); },
-        [&] { return Arbiter_Tail_Label(x.exact, df, upper, q.log_result, q.digits); });
+        [&](const Exact_Number& m) { return Arbiter_Tail_Sign(Exact(x), Exact(q.df), upper, m, q.log_result); },
+        [&] { return Arbiter_Tail_Label(Exact(x), Exact(q.df), upper, q.log_result, q.digits); });
     const Extended v = range ? (q.log_result ? L : std::exp(L)) : Extended_Of_Label(l);
     return One(l, v);
 }
@@ -256,10 +266,11 @@ Log_Bounded Log_Middle(Extended L1, Extended e1, Extended L2, Extended e2)
 
 // ln P(a < X <= b) from the fast tails: differences of the smaller tails
 // (upper ones above the mean df, lower ones below it), or one minus both.
-Log_Bounded Fast_Interval(Extended a, Extended b, Extended df, Extended& log_fa, Extended& log_fb)
+Log_Bounded Fast_Interval(Extended a, Extended b, Extended df, Extended& log_fa, Extended& log_fb,
+                          bool density)
 {
-    const auto tail = [df](Extended x, bool upper, Extended& log_f) {
-        const Fast_Tail f = Fast_Log_Tail(x, df, upper);
+    const auto tail = [df, density](Extended x, bool upper, Extended& log_f) {
+        const Fast_Tail f = Fast_Log_Tail(x, df, upper, density);
         log_f = f.log_density;
         return Log_Bounded{f.log_value, f.error};
     };
@@ -286,26 +297,26 @@ Answer Interval(const Question& q)
 {
     if (!(q.a.value <= q.b.value))
         return Fault_Answer(Fault::Invalid_Op);
-    const Exact_Number& df = q.df.exact;
     if (q.a.value == q.b.value && q.a.exact_in_extended && q.b.exact_in_extended)
         return q.log_result ? One(Label{Label::Kind::Infinity, true, "", 0}, -Inf) : One(Label{}, 0);
     Extended L = 0, e = Inf;
     if (q.df.exact_in_extended && q.b.value > 0 && q.a.value < q.b.value) {
         const Extended a = std::max<Extended>(q.a.value, 0);
         Extended log_fa = -Inf, log_fb = -Inf;
-        const Log_Bounded r = Fast_Interval(a, q.b.value, q.df.value, log_fa, log_fb);
+        const Log_Bounded r = Fast_Interval(a, q.b.value, q.df.value, log_fa, log_fb,
+                                              !q.a.exact_in_extended || !q.b.exact_in_extended);
         L = r.value;
         e = r.error;
         if (std::isfinite(e) && a > 0)
-            e += Reading_Error(q.a, log_fa + std::log(a) - L, q.df.value / 2);
+            e += Reading_Error(q.a, log_fa, L, q.df.value / 2);
         if (std::isfinite(e))
-            e += Reading_Error(q.b, log_fb + std::log(q.b.value) - L, q.df.value / 2);
+            e += Reading_Error(q.b, log_fb, L, q.df.value / 2);
     }
     if (!q.log_result) {
         if (L + e < Log_Smallest)
             return Fault_Answer(Fault::Interval_Too_Small);
         if (!(L - e >= Log_Smallest)) {
-            if (Side([&] { return Arbiter_Interval_Sign(q.a.exact, q.b.exact, df, Exact_Smallest()); }) < 0)
+            if (Side([&] { return Arbiter_Interval_Sign(Exact(q.a), Exact(q.b), Exact(q.df), Exact_Smallest()); }) < 0)
                 return Fault_Answer(Fault::Interval_Too_Small);
         }
     }
@@ -319,9 +330,9 @@ Answer Interval(const Question& q)
     const Label l = Decide(
         range, q.digits,
         [&](const Exact_Number& m) {
-            return Arbiter_Interval_Sign(q.a.exact, q.b.exact, df, m, q.log_result);
+            return Arbiter_Interval_Sign(Exact(q.a), Exact(q.b), Exact(q.df), m, q.log_result);
         },
-        [&] { return Arbiter_Interval_Label(q.a.exact, q.b.exact, df, q.log_result, q.digits); });
+        [&] { return Arbiter_Interval_Label(Exact(q.a), Exact(q.b), Exact(q.df), q.log_result, q.digits); });
     const Extended v = range ? (q.log_result ? L : std::exp(L)) : Extended_Of_Label(l);
     return One(l, v);
 }
@@ -334,16 +345,16 @@ Answer Interval(const Question& q)
 Answer Density(const Question& q)
 {
     const Typed_Number& x = q.a;
-    if (x.exact.numerator.front() == '-')
+    if (Is_Negative(x))
         return Fault_Answer(Fault::Invalid_Value);
-    if (x.exact.numerator == "0") {
+    if (Is_Zero(x)) {
         const bool two = q.df.exact_in_extended && q.df.value == 2;
         // A df read as 2 but not exactly 2 lies within 2^-63 of it: its side
         // of 2 from the exact ratio (numerator against twice the denominator).
         const bool below = q.df.value < 2 ||
                            (q.df.value == 2 && !two &&
-                            Compare_Integers(q.df.exact.numerator,
-                                             Exact_Half(q.df.exact).denominator) < 0);
+                            Compare_Integers(Exact(q.df).numerator,
+                                             Exact_Half(Exact(q.df)).denominator) < 0);
         if (!two) {
             if (below)
                 return One(Label{Label::Kind::Infinity, false, "", 0}, Inf);
@@ -353,7 +364,7 @@ Answer Density(const Question& q)
     }
     Count_Fallback();
     Count_Arbiter();
-    const Label l = Arbiter_Density_Label(x.exact, q.df.exact, q.log_result, q.digits);
+    const Label l = Arbiter_Density_Label(Exact(x), Exact(q.df), q.log_result, q.digits);
     Extended v = Extended_Of_Label(l);
     if (x.value > 0 && q.df.value > 0) {
         const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, true);
@@ -499,10 +510,8 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
 
 // The quantile of p (exact, or its logarithm when log_p) on the tail
 // `upper`: its label and a value.
-std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool upper,
-                                 const Exact_Number& p_exact, Fault& fault)
+std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool upper, Fault& fault)
 {
-    const Exact_Number& df = q.df.exact;
     const Extended pv = p.value;
     // The smaller tail's target t = p or 1 - p (exact for p >= 1/2) and its
     // logarithm, with a bound on that logarithm's error: its own rounding, and
@@ -555,7 +564,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
     if (!range && !upper) {
         // Near or below the bottom of the range: the tail at the smallest
         // normal value tells whether the root lies below it.
-        const int s = Side([&] { return Arbiter_Tail_Sign(Exact_Smallest(), df, false, p_exact, q.log_p); });
+        const int s = Side([&] { return Arbiter_Tail_Sign(Exact_Smallest(), Exact(q.df), false, Exact(p), q.log_p); });
         if (s > 0) {
             fault = Fault::Underflow;
             return std::nullopt;
@@ -566,10 +575,10 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
         [&](const Exact_Number& m) {
             // T falls with x for the upper tail: T(m) > p puts the root above
             // m; it rises for the lower one.
-            const int s = Arbiter_Tail_Sign(m, df, upper, p_exact, q.log_p);
+            const int s = Arbiter_Tail_Sign(m, Exact(q.df), upper, Exact(p), q.log_p);
             return upper ? s : -s;
         },
-        [&] { return Arbiter_Quantile_Label(p_exact, df, upper, q.log_p, q.digits); });
+        [&] { return Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, q.digits); });
     if (!range)
         value = Extended_Of_Label(l);
     return Decision{l, value};
@@ -578,8 +587,8 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
 bool Valid_Probability(const Question& q, const Typed_Number& p)
 {
     if (q.log_p)
-        return p.exact.numerator.front() == '-';
-    return p.exact.numerator.front() != '-' && p.exact.numerator != "0" && p.value <= 1 &&
+        return Is_Negative(p);
+    return !Is_Negative(p) && !Is_Zero(p) && p.value <= 1 &&
            !(p.value == 1 && p.exact_in_extended);
 }
 
@@ -602,7 +611,7 @@ Answer Ask(const Question& q)
 {
     try {
         if (q.digits < Min_Digits || q.digits > Max_Digits ||
-            q.df.exact.numerator.front() == '-' || q.df.exact.numerator == "0" ||
+            Is_Negative(q.df) || Is_Zero(q.df) ||
             !(q.df.value > 0) || !std::isfinite(q.df.value))
             return Fault_Answer(Fault::Invalid_Op);
         switch (q.form) {
@@ -619,7 +628,7 @@ Answer Ask(const Question& q)
                 return Fault_Answer(Fault::Invalid_Op);
             Fault fault{};
             const std::optional<Decision> d =
-                Quantile(q.a, q, q.form == Form::Upper_Quantile, q.a.exact, fault);
+                Quantile(q.a, q, q.form == Form::Upper_Quantile, fault);
             return d ? One(d->label, d->value) : Fault_Answer(fault);
         }
         case Form::Two_Sided: {
@@ -627,13 +636,14 @@ Answer Ask(const Question& q)
                 return Fault_Answer(Fault::Invalid_Op);
             Typed_Number half = q.a;
             half.value = q.a.value / 2;
-            half.exact = Exact_Half(q.a.exact);
+            half.exact = Exact_Half(Exact(q.a));
+            half.exact_pending = false;
             // Halving is exact unless it leaves the normal range.
             half.exact_in_extended = q.a.exact_in_extended && half.value >= Smallest;
             Fault fault{};
             Answer out;
             for (const bool upper : {false, true}) {
-                const std::optional<Decision> d = Quantile(half, q, upper, half.exact, fault);
+                const std::optional<Decision> d = Quantile(half, q, upper, fault);
                 if (!d)
                     return Fault_Answer(fault);
                 out.labels.push_back(d->label);
@@ -675,6 +685,20 @@ Extended Printable(const Label& l, Extended near)
 {
     if (l.kind != Label::Kind::Finite || !(near > 0) || l.digits.size() != 9)
         return Extended_Of_Label(l);
+    // Without printing, where near is far from a midpoint: Format_General's
+    // 18-digit decimal of near is within half a unit of its 18th digit, a
+    // relative 5e-18 < 2^-55 of near, and its half-up rounding to 9 digits
+    // is its nearest label (a tie goes up, away from zero, as the label's
+    // own rule). So if every real within a relative 2^-55 of near has the
+    // label l, near shows as l. The interval asked about, near (1 -+ 2^-54)
+    // (1 - 2^-54 and 1 + 2^-54 exact, the products rounding by at most
+    // 2^-64), covers that one.
+    if (near >= Smallest && near < Inf) {
+        const std::optional<Label> sure =
+            Label_If_Certain(near * (1 - 0x1p-54L), near * (1 + 0x1p-54L), 9);
+        if (sure && *sure == l)
+            return near;
+    }
     const Label shown = Shown_Label(near);
     if (shown == l)
         return near;
@@ -685,11 +709,19 @@ Extended Printable(const Label& l, Extended near)
 
 Extended Old(Form form, Extended a, Extended b, std::int32_t df)
 {
+    // The arguments are exact as extended values; their exact decimals
+    // are made only if the arbiter is asked.
+    const auto pending = [](Extended v) {
+        Typed_Number t;
+        t.value = v;
+        t.exact_pending = true;
+        return t;
+    };
     Question q;
     q.form = form;
-    q.df = Typed_From_Extended(df);
-    q.a = Typed_From_Extended(a);
-    q.b = Typed_From_Extended(b);
+    q.df = pending(df);
+    q.a = pending(a);
+    q.b = pending(b);
     const Answer r = Ask(q);
     if (r.fault)
         throw Calc_Error(*r.fault);

@@ -31,6 +31,11 @@ struct Typed_Number {
     Extended value = 0;
     Exact_Number exact;
     bool exact_in_extended = true;
+    // `exact` left unset: value is the number itself, and the engine makes
+    // its exact decimal only where the arbiter needs it (the former
+    // interface's extended arguments, where it would cost more than the
+    // fast phase).
+    bool exact_pending = false;
 };
 
 // Str_To_Real's grammar (spaces, sign, digits with one separator, exponent);

@@ -4,9 +4,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -17,13 +19,15 @@ constexpr Extended U = 0x1p-64L;  // the unit roundoff of extended
 // extended value exactly (10^28 needs 65 bits). Negative powers are not
 // exact in binary at all: scaling down divides by these instead.
 constexpr int Exact_Tens = 27;
-constexpr Extended Power_Of_Ten(int k)
-{
+// A table: the quick test below asks for these on every call.
+constexpr std::array<Extended, Exact_Tens + 1> Tens = [] {
+    std::array<Extended, Exact_Tens + 1> t{};
     Extended p = 1;
-    for (int i = 0; i < k; ++i)
-        p *= 10;
-    return p;
-}
+    for (int i = 0; i <= Exact_Tens; ++i, p *= 10)
+        t[static_cast<std::size_t>(i)] = p;
+    return t;
+}();
+constexpr Extended Power_Of_Ten(int k) { return Tens[static_cast<std::size_t>(k)]; }
 
 // v * 10^k by multiplications or divisions with exact powers 10^j (j <= 27),
 // each rounding once: `roundings` counts them, so the result is within
@@ -89,6 +93,56 @@ void Printed_Digits(Extended v, int precision, std::string& digits, std::int64_t
         if (*p >= '0' && *p <= '9')
             digits += *p;
     exponent = std::strtoll(p + 1, nullptr, 10) + 1;
+}
+
+// The quick test below avoids std::floor and conversions to integer types:
+// on x87 each changes the control word twice, which costs more than the
+// rest of the test.
+//
+// e with 2^(e-1) <= v < 2^e for a normal v > 0, from its exponent field.
+long Binary_Exponent(Extended v)
+{
+    unsigned char bytes[sizeof(Extended)];
+    std::memcpy(bytes, &v, sizeof bytes);
+    const unsigned field = (static_cast<unsigned>(bytes[9] & 0x7f) << 8) | bytes[8];
+    return static_cast<long>(field) - 16382;
+}
+
+// floor(v + 1/2) for 0 <= v < 2^62: v + 2^63 has unit last place 1, so the
+// sum rounds v to a whole number d (to nearest, ties to even) and the
+// difference with 2^63 is exact; v - d is then exact (|v - d| <= 1/2 and v
+// has at least two bits below the point), and a tie d = v - 1/2 rounded
+// down goes up. (v + 1/2 itself is exact for v < 2^62.)
+Extended Round_Half_Up(Extended v)
+{
+    constexpr Extended Big = 0x1p63L;
+    Extended d = (v + Big) - Big;
+    if (v - d == 0.5L)
+        d += 1;
+    return d;
+}
+
+// A whole extended number 0 <= d < 2^63 as an integer: its 64-bit
+// significand (integer bit explicit) shifted by its exponent.
+std::uint64_t Whole_Bits(Extended d)
+{
+    if (d == 0)
+        return 0;
+    std::uint64_t m = 0;
+    std::memcpy(&m, &d, sizeof m);
+    return m >> (64 - Binary_Exponent(d));
+}
+
+// The decimal digits of u > 0, without leading zeros.
+std::string Decimal_Digits(std::uint64_t u)
+{
+    char buf[24];
+    int k = 24;
+    do {
+        buf[--k] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    return std::string(buf + k, buf + 24);
 }
 
 // The most significant digits an extended value can have: 2^-16445 (the
@@ -203,17 +257,20 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
     }
     constexpr int Quick_Digits = 18;
     if (n <= Quick_Digits && lo >= 0x1p-16382L) {
-        // 10^(E-1) <= lo < 10^E, first from the binary exponent, then mended.
-        int e2 = 0;
-        std::frexp(lo, &e2);
-        long E = std::lround(std::floor((e2 - 1) * 0.30102999566398119521L)) + 1;
+        // 10^(E-1) <= lo < 10^E, first from the binary exponent (2^(e2-1)
+        // <= lo < 2^e2, and 1292913986 / 2^32 is log10(2) to 5e-11), then
+        // mended until the scaled value lies in [10^(N-1), 10^N): so the
+        // first guess need not be exact.
+        const long e2 = Binary_Exponent(lo);
+        long E = static_cast<long>(((e2 - 1) * 1292913986LL) >> 32) + 1;
         const Extended low_end = Power_Of_Ten(n - 1), high_end = Power_Of_Ten(n);
         int c = 0;
         Extended s_lo = Scale(lo, n - E, c);
-        if (s_lo < low_end) {
+        while (s_lo < low_end) {
             --E;
             s_lo = Scale(lo, n - E, c);
-        } else if (s_lo >= high_end) {
+        }
+        while (s_lo >= high_end) {
             ++E;
             s_lo = Scale(lo, n - E, c);
         }
@@ -223,10 +280,10 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
         const Extended m_lo = s_lo * (1 - w);
         const Extended m_hi = s_hi * (1 + w);
         if (m_lo >= low_end && m_hi < high_end) {
-            const Extended d_lo = std::floor(m_lo + 0.5L);
-            const Extended d_hi = std::floor(m_hi + 0.5L);
+            const Extended d_lo = Round_Half_Up(m_lo);
+            const Extended d_hi = Round_Half_Up(m_hi);
             if (d_lo == d_hi) {
-                std::string digits = std::to_string(static_cast<unsigned long long>(d_lo));
+                std::string digits = Decimal_Digits(Whole_Bits(d_lo));
                 long exponent = E;
                 if (digits.size() > static_cast<std::size_t>(n)) {  // rounded up to 10^N
                     digits.resize(static_cast<std::size_t>(n));
@@ -240,6 +297,20 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
             const Extended h = d_lo + 0.5L;
             if (h > core_lo && h <= core_hi)
                 return std::nullopt;
+        } else if (m_lo >= high_end - 0.5L && m_hi >= high_end) {
+            // Across the power of ten 10^E (as for probabilities next to
+            // 1): every real from the midpoint below it, (10^N - 1/2)
+            // 10^(E-N), to the one above it, (10^(N-1) + 1/2) 10^(E+1-N),
+            // has the label 10...0 x 10^(E+1). m_lo is at most lo 10^(N-E)
+            // as above, and hi is scaled anew to the next decade.
+            int c_next = 0;
+            const Extended s_next = Scale(hi, n - E - 1, c_next);
+            const Extended m_next = s_next * (1 + (c_next + 4) * 0x1p-63L);
+            if (m_next < low_end + 0.5L) {
+                std::string digits(static_cast<std::size_t>(n), '0');
+                digits[0] = '1';
+                return Finite_Label(negative, std::move(digits), E + 1);
+            }
         }
     }
     Label a = Label_Of_Extended(lo, n), b = Label_Of_Extended(hi, n);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "log_gamma.h"
@@ -36,6 +38,25 @@ Half_X Halve(Extended x)
     return {y, l, Lib_Error * std::fabs(lx) + U * (2 * Ln_2 + std::fabs(l)), 0x1p-16445L};
 }
 
+// Whether df is a whole number below 64, and which: without std::floor or
+// a conversion to int, each of which changes the x87 control word twice
+// (more than the finite sums cost). For 0 <= df < 2^62, df + 2^63 rounds
+// to a whole number (its unit in the last place is 1) and the difference
+// with 2^63 is exact, so it equals df exactly when df is whole; the whole
+// number is then read from the significand (integer bit explicit).
+int Small_Whole(Extended df)
+{
+    constexpr Extended Big = 0x1p63L;
+    if (!(df >= 1 && df < 64) || (df + Big) - Big != df)
+        return 0;
+    std::uint64_t m = 0;
+    unsigned char bytes[sizeof(Extended)];
+    std::memcpy(bytes, &df, sizeof bytes);
+    std::memcpy(&m, bytes, sizeof m);
+    const int e = ((bytes[9] & 0x7f) << 8 | bytes[8]) - 16382;  // 2^(e-1) <= df < 2^e
+    return static_cast<int>(m >> (64 - e));
+}
+
 // ln Gamma(a + 1) for df = 2a whole and below 32 from exact integers: n!
 // for a = n, and (2n+1)!! sqrt(pi) / 2^(n+1) for a = n + 1/2; every integer
 // here is below 2^64 and exact, so only the logarithms round.
@@ -68,12 +89,12 @@ Bounded Log_Gamma_Small(int df)
 // a (log1p(mu) - mu) - ln(2 pi a)/2 - sigma(a), mu = (y - a)/a, where the
 // large terms a ln y, y and ln Gamma(a + 1) cancel in the formula rather
 // than in the arithmetic.
-Bounded Log_Prefix(Extended a, const Half_X& h, Extended df)
+Bounded Log_Prefix(Extended a, const Half_X& h, int whole_df)
 {
     const Extended y = h.y;
     if (a < 16) {
-        const Bounded g = (df < 32 && df == std::floor(df)) ? Log_Gamma_Small(static_cast<int>(df))
-                                                             : Log_Gamma_Plus_One(a);
+        const Bounded g = (whole_df > 0 && whole_df < 32) ? Log_Gamma_Small(whole_df)
+                                                          : Log_Gamma_Plus_One(a);
         const Extended ay = a * h.ln_y;
         const Extended v = (ay - y) - g.value;
         return {v, g.error + a * h.ln_y_error + h.y_error +
@@ -372,7 +393,7 @@ Core Small_A(Extended a, const Half_X& h)
 
 }  // namespace
 
-Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper)
+Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, bool density)
 {
     using namespace special;
     if (!(x > 0))
@@ -382,11 +403,23 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper)
     if (std::isinf(x))
         return {upper ? -Inf : 0.0L, 0, -Inf, Tail_Method::Zero};
     const Extended a = df / 2;
-    const Half_X h = Halve(x);
-    const Extended y = h.y;
-    const Bounded prefix = Log_Prefix(a, h, df);
-    const Extended log_density = prefix.value + std::log(a) - h.ln_y - Ln_2;
-    const bool whole = df <= 40 && df == std::floor(df);
+    // y = x/2 is exact but for subnormal x (Halve); its logarithm and the
+    // prefix only where a method or the density needs them.
+    const Extended y = x / 2;
+    const int whole_df = Small_Whole(df);
+    const bool whole = whole_df > 0 && whole_df <= 40;
+    Half_X h{};
+    Bounded prefix{0, Inf};
+    bool have_prefix = false;
+    const auto need_prefix = [&] {
+        if (!have_prefix) {
+            h = Halve(x);
+            prefix = Log_Prefix(a, h, whole_df);
+            have_prefix = true;
+        }
+    };
+    if (density)
+        need_prefix();
 
     // The regions: Temme's expansion where the series and the fraction
     // converge slowly (y near a, a large), the series of P below the mode
@@ -404,6 +437,7 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper)
         // ln P = prefix + log1p(S): log1p's Lib_Error and S's own error
         // over 1 + S, and the sum's rounding.
         method = Tail_Method::Series;
+        need_prefix();
         const Bounded s = Series_Sum(a, y);
         const Extended log_s = std::log1p(s.value);
         const Extended v = prefix.value + log_s;
@@ -413,14 +447,16 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper)
                 false};
     } else if (whole && y <= 1000) {
         method = Tail_Method::Finite_Sum;
-        core = Finite_Sum(static_cast<int>(df), y);
+        core = Finite_Sum(whole_df, y);
     } else if (a < 1 && y < 1) {
         method = Tail_Method::Small_A;
+        need_prefix();
         core = Small_A(a, h);
     } else {
         // ln Q = prefix + ln(a h): the product one rounding, the logarithm
         // Lib_Error, the sum one.
         method = Tail_Method::Fraction;
+        need_prefix();
         const Bounded f = Fraction_Value(a, y);
         const Extended log_h = std::log(a * f.value);
         const Extended v = prefix.value + log_h;
@@ -429,6 +465,7 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper)
                          U * std::fabs(v)),
                 true};
     }
+    const Extended log_density = density ? prefix.value + std::log(a) - h.ln_y - Ln_2 : Inf;
     if (core.upper == upper || !std::isfinite(core.error))
         return {core.log_value, core.error, log_density, method};
     // The other tail: ln(1 - T) = ln(-expm1(L)), L = ln T. An error e in L

@@ -24,7 +24,7 @@ enum class Tail_Method {
 struct Fast_Tail {
     Extended log_value;    // ln of the tail asked for (-inf for P at x = 0)
     Extended error;        // bound on |computed - exact| of that logarithm
-    Extended log_density;  // ln of the density at x (for x > 0)
+    Extended log_density;  // ln of the density at x (for x > 0); +inf if not asked for
     Tail_Method method;
 };
 
@@ -32,5 +32,6 @@ struct Fast_Tail {
 // (twice the smallest normal number, so that df/2 is exact; below it and
 // for a df that is not finite the bound is infinite). The error bound is
 // absolute on the logarithm, so a relative bound on the tail itself (to
-// first order); it is infinite where a method did not settle.
-Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper);
+// first order); it is infinite where a method did not settle. The density
+// costs a logarithm or two more; without `density` it is left out.
+Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, bool density = true);
