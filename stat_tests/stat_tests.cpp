@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "arbiter.h"
 #include "calc_error.h"
 #include "counts_exact.h"
 #include "exact_rational.h"
@@ -193,8 +192,9 @@ std::optional<Label> Twice_Tail_Label(const Exact& x, std::int32_t df, bool uppe
         return std::nullopt;
     const Label candidate = (Exact(2) * Exact_Of_Label(t.label)).To_Label(digits);
     const Exact unit = Exact(2) * Half_Unit(candidate);
-    for (const int step : {0, -1, 1}) {
-        const Label l = (Exact_Of_Label(candidate) + Exact(step) * unit).To_Label(digits);
+    // Below a power of ten the neighbour's unit is a tenth.
+    for (const Exact& step : {Exact(0), Exact(-1), Exact(1), Exact(-1, 10)}) {
+        const Label l = (Exact_Of_Label(candidate) + step * unit).To_Label(digits);
         const Exact mid = Exact_Of_Label(l);
         const Exact half = Half_Unit(l);
         const std::optional<int> below = Tail_Sign(x, df, upper, (mid - half) * Exact(1, 2));

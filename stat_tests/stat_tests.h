@@ -81,7 +81,7 @@ struct Shown {
     Extended value = 0;
 };
 // A p-value. `certified` is false only where the label could not be decided
-// (the statistic's own bound too wide, no accurate phase to ask);
+// (the arbiter's cap on precision and time reached);
 // `below_range` when the value lies below the smallest normal extended
 // number (the label is then empty and the report says so).
 struct P_Value {
