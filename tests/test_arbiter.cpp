@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arbiter.h"
@@ -327,18 +329,49 @@ TEST(Arbiter, Interval)
     EXPECT_EQ(Arbiter_Interval_Sign(Exact("1"), Exact("2"), Exact("3"), Exact("0.2288452525")), -1);
 }
 
+// Past the cap on precision, or on time, every question ends in
+// Fault::Undecided, not in an answer. The time cap is shown on questions
+// that no first step decides (mpmath, 300 digits): for df 2, Q(x) =
+// e^(-x/2); m is e^-1 rounded to 60 digits (above it), and p = Q(x) for
+// x = 2 + 5e-100 + 1e-150, 1e-150 above a midpoint of 100-digit labels.
 TEST(Arbiter, Cap_Ends_In_Undecided)
 {
-    Arbiter_Limits tiny;
-    tiny.max_precision_bits = 16;
-    try {
-        Arbiter_Tail_Label(Exact("3"), Exact("1"), true, false, 30, tiny);
-        FAIL() << "no error at a 16-bit cap";
-    } catch (const Calc_Error& e) {
-        EXPECT_EQ(e.kind(), Fault::Undecided);
+    const Exact_Number two = Exact("2");
+    const Exact_Number m = Exact("0.367879441171442321595523770161460867445811131031767834507837");
+    const Exact_Number p = Exact(
+        "0.36787944117144232159552377016146086744581113103176783450783680169746149574489980335714"
+        "7274345919643654657464983983414809366033252424912147173870831551956216412408221851166416"
+        "93860742140460412429956091");
+    // Decided where the limits leave room.
+    EXPECT_EQ(Arbiter_Tail_Sign(two, two, true, m), -1);
+    EXPECT_EQ(Text(Arbiter_Quantile_Label(p, two, true, false, 100)),
+              "2" + std::string(98, '0') + "1 1");
+
+    Arbiter_Limits bits;
+    bits.max_precision_bits = 16;
+    Arbiter_Limits time;
+    time.max_seconds = 0;
+    const std::vector<std::pair<const char*, std::function<void()>>> questions = {
+        {"tail", [&] { Arbiter_Tail_Label(Exact("3"), Exact("1"), true, false, 30, bits); }},
+        {"log tail", [&] { Arbiter_Tail_Label(Exact("3"), Exact("1"), false, true, 30, bits); }},
+        {"density", [&] { Arbiter_Density_Label(Exact("3"), Exact("2.5"), false, 30, bits); }},
+        {"interval",
+         [&] { Arbiter_Interval_Label(Exact("1"), Exact("2"), Exact("3"), false, 30, bits); }},
+        {"quantile",
+         [&] { Arbiter_Quantile_Label(Exact("0.05"), Exact("1"), true, false, 30, bits); }},
+        {"sign, bits", [&] { Arbiter_Tail_Sign(two, two, true, m, false, bits); }},
+        {"sign, time", [&] { Arbiter_Tail_Sign(two, two, true, m, false, time); }},
+        {"quantile, time", [&] { Arbiter_Quantile_Label(p, two, true, false, 100, time); }},
+    };
+    for (const auto& [what, ask] : questions) {
+        SCOPED_TRACE(what);
+        try {
+            ask();
+            ADD_FAILURE() << "an answer past the cap";
+        } catch (const Calc_Error& e) {
+            EXPECT_EQ(e.kind(), Fault::Undecided);
+        }
     }
-    EXPECT_THROW(Arbiter_Quantile_Label(Exact("0.05"), Exact("1"), true, false, 30, tiny),
-                 Calc_Error);
 }
 
 TEST(Arbiter, Log_Tail_Enclosure_And_Exact_Extended)

@@ -360,6 +360,7 @@ def quantile_row(rng):
     dx = dp / f if not upper else -dp / f  # T rises (lower) or falls (upper) with x
     dist = (xs + dx - m) / m
     assert (dist > 0) == (delta > 0) and fabs(dist / delta - 1) < mpf("0.0011")
+    assert fabs(dx) <= allowed / f
     digits, ex = neighbour_label(k, e, delta > 0)
     assert (digits, ex) == label_of(xs + dx, 9)
     form = "upper_quantile" if upper else "lower_quantile"
@@ -496,11 +497,12 @@ def values():
                     # move the quantile by more than 1e-10 of a unit in
                     # the last place; rows of p too near 1 are left out
                     ulp = mpf(10) ** (int(floor(log10(xs))) + 1 - n)
-                    digits = 60
-                    while mpf(10) ** (int(floor(log10(p))) + 1 - digits) / f > ulp * mpf("1e-10"):
-                        digits += 1
+                    need = int(floor(log10(p))) + 1 - int(floor(log10(f * ulp * mpf("1e-10"))))
+                    digits = max(60, need)
+                    if digits > 80:
+                        continue
                     ps = typed_fixed(p, digits)
-                    if digits > 80 or not 0 < mpf(ps) < 1:
+                    if not 0 < mpf(ps) < 1:
                         continue
                     sign = -1 if upper else 1
                     xq = xs + (mpf(ps) - p) / (sign * f)
