@@ -3,7 +3,11 @@
 // below it (e^-(2e939) and the like), the enclosure is finite, contains the
 // exact value (tests/reference/make_arbiter_enclosure.py, mpmath) and is
 // narrow; once it came back infinite for those far out, or as the single
-// point -0, which leaves the exact value out.
+// point -0, which leaves the exact value out. And its labels from balls:
+// 30-digit tails a relative 1e-70 to 1e-50 beside a midpoint
+// (make_arbiter_ball_labels.py), which the first precisions' balls
+// straddle, so that a label read off a ball's midpoint without the whole
+// ball rounding alike is wrong on some.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,6 +44,32 @@ TEST(Arbiter_Enclosure, TailsNearOneContainTheirLogarithm)
         const long double read = range == "normal" ? 0x1p-64L * std::fabs(v) : smallest;
         EXPECT_LE(std::fabs(e.mid - v), e.radius + read);
         EXPECT_LE(e.radius, range == "normal" ? 0x1p-60L * std::fabs(v) : 0x1p-16000L);
+    }
+}
+
+// A short decimal ("4.5") as numerator over a power of ten.
+Exact_Number Decimal(const std::string& text)
+{
+    Exact_Number out{text, "1"};
+    if (const auto point = text.find('.'); point != std::string::npos) {
+        out.numerator = text.substr(0, point) + text.substr(point + 1);
+        out.denominator = "1" + std::string(text.size() - point - 1, '0');
+    }
+    return out;
+}
+
+TEST(Arbiter_Ball_Labels, ThirtyDigitTailsBesideMidpoints)
+{
+    const auto rows = Read_Tsv("arbiter_ball_labels.tsv");
+    ASSERT_EQ(rows.size(), 20u);
+    for (const auto& f : rows) {
+        SCOPED_TRACE("df=" + f.at(0) + " " + f.at(1) + " x=" + f.at(2) + "/" + f.at(3) +
+                     " d=" + f.at(6));
+        const Label l = Arbiter_Tail_Label({f.at(2), f.at(3)}, Decimal(f.at(0)), f.at(1) == "upper",
+                                           false, 30);
+        EXPECT_EQ(l.kind, Label::Kind::Finite);
+        EXPECT_EQ(l.digits, f.at(4));
+        EXPECT_EQ(l.exponent, std::stoll(f.at(5)));
     }
 }
 
