@@ -332,8 +332,10 @@ TEST(Arbiter, Interval)
 // Past the cap on precision, or on time, every question ends in
 // Fault::Undecided, not in an answer. The time cap is shown on questions
 // that no first step decides (mpmath, 300 digits): for df 2, Q(x) =
-// e^(-x/2); m is e^-1 rounded to 60 digits (above it), and p = Q(x) for
-// x = 2 + 5e-100 + 1e-150, 1e-150 above a midpoint of 100-digit labels.
+// e^(-x/2); m and m_below are e^-1 rounded up and down to 60 digits, and
+// p, p_below are Q(x) for x = 2 + 5e-100 +- 1e-150, beside a midpoint of
+// 100-digit labels. Either pair, decided on a ball's midpoint alone, gets
+// one of its two answers wrong.
 TEST(Arbiter, Cap_Ends_In_Undecided)
 {
     const Exact_Number two = Exact("2");
@@ -342,10 +344,19 @@ TEST(Arbiter, Cap_Ends_In_Undecided)
         "0.36787944117144232159552377016146086744581113103176783450783680169746149574489980335714"
         "7274345919643654657464983983414809366033252424912147173870831551956216412408221851166416"
         "93860742140460412429956091");
+    const Exact_Number m_below =
+        Exact("0.367879441171442321595523770161460867445811131031767834507836");
+    const Exact_Number p_below = Exact(
+        "0.36787944117144232159552377016146086744581113103176783450783680169746149574489980335714"
+        "7274345919643654657464983983414809366033252424912147173870831552324095853579664172761940"
+        "70876888227204993543059268");
     // Decided where the limits leave room.
     EXPECT_EQ(Arbiter_Tail_Sign(two, two, true, m), -1);
+    EXPECT_EQ(Arbiter_Tail_Sign(two, two, true, m_below), 1);
     EXPECT_EQ(Text(Arbiter_Quantile_Label(p, two, true, false, 100)),
               "2" + std::string(98, '0') + "1 1");
+    EXPECT_EQ(Text(Arbiter_Quantile_Label(p_below, two, true, false, 100)),
+              "2" + std::string(99, '0') + " 1");
 
     Arbiter_Limits bits;
     bits.max_precision_bits = 16;
