@@ -364,3 +364,5 @@ Extended Exact_Rational::To_Extended() const
     const Extended v = Scaled_Value(s.m, s.k, up);
     return sign < 0 ? -v : v;
 }
+
+void Release_Thread_Caches() { flint_cleanup(); }

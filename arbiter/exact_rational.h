@@ -75,3 +75,10 @@ private:
     std::unique_ptr<Impl> impl_;
     friend struct Exact_Access;
 };
+
+// Frees what FLINT and Arb keep for the calling thread (free lists of big
+// integers, cached constants). A thread that computed with exact rationals
+// or the arbiter and is about to end, or may end while idle (a pool's
+// worker), calls it after each task: its caches are otherwise lost with the
+// thread. Numbers still alive stay valid; the caches refill on the next use.
+void Release_Thread_Caches();

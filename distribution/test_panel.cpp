@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "engine.h"
+#include "exact_rational.h"
 #include "input_mark.h"
 #include "stat_tests.h"
 
@@ -553,6 +554,9 @@ void Test_Panel::Recalculate()
     // The worker only reads Latest; the destructor waits for it.
     Pool.start([this, q] {
         const Test_Outcome outcome = Compute_Test(q);
+        // The pool's threads end when idle: FLINT's caches go with them
+        // unless freed here.
+        Release_Thread_Caches();
         if (outcome.generation != Latest.load())
             return;
         QMetaObject::invokeMethod(
