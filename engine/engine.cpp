@@ -108,11 +108,13 @@ int Side(const auto& call)
 // change of that slope over the distance, which is small when
 // (|a - 1| + x/2 + x f / T) 2^-64 < 0.005 (the slope's relative derivative in
 // ln x). Elsewhere no bound is given.
-Extended Reading_Error(const Typed_Number& x, Extended log_density, Extended log_tail, Extended a)
+Extended Reading_Error(const Typed_Number& x, Extended log_prefix, Extended log_tail, Extended a)
 {
     if (x.exact_in_extended)
         return 0;
-    const Extended r = std::exp(log_density + std::log(x.value) - log_tail);
+    // x f(x) = a e^log_prefix (gamma_tails.h); the few roundings of this
+    // product are far inside the 1.01 below.
+    const Extended r = a * std::exp(log_prefix - log_tail);
     if (!((std::fabs(a - 1) + x.value / 2 + r) * U < 0.005L))
         return Inf;
     return 1.01L * r * U;
@@ -209,9 +211,10 @@ Answer Tail(const Question& q)
     Extended L = 0, e = Inf;
     if (q.df.exact_in_extended && x.value > 0) {
         // The density only for the reading's error.
-        const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, upper, !x.exact_in_extended);
+        const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, upper,
+                                          x.exact_in_extended ? Tail_Extra::None : Tail_Extra::Prefix);
         L = f.log_value;
-        e = f.error + Reading_Error(x, f.log_density, f.log_value, q.df.value / 2);
+        e = f.error + Reading_Error(x, f.log_prefix, f.log_value, q.df.value / 2);
     }
     if (!q.log_result) {
         if (L + e < Log_Smallest)
@@ -221,20 +224,22 @@ Answer Tail(const Question& q)
                 return Fault_Answer(Too_Small_Fault(q.form));
         }
     }
+    Extended T = 0;  // e^L where the range is of the tail itself
     if (std::isfinite(e)) {
         if (q.log_result) {
             range = Absolute_Range(L, e);
         } else if (L - e >= Log_Smallest) {
             // exp rounds once more; the logarithm's error is relative to first
             // order, 1.01 covers the second.
-            range = Relative_Range(std::exp(L), 1.01L * e + 2 * U);
+            T = std::exp(L);
+            range = Relative_Range(T, 1.01L * e + 2 * U);
         }
     }
     const Label l = Decide(
         range, q.digits,
         [&](const Exact_Number& m) { return Arbiter_Tail_Sign(Exact(x), Exact(q.df), upper, m, q.log_result); },
         [&] { return Arbiter_Tail_Label(Exact(x), Exact(q.df), upper, q.log_result, q.digits); });
-    const Extended v = range ? (q.log_result ? L : std::exp(L)) : Extended_Of_Label(l);
+    const Extended v = range ? (q.log_result ? L : T) : Extended_Of_Label(l);
     return One(l, v);
 }
 
@@ -265,31 +270,34 @@ Log_Bounded Log_Middle(Extended L1, Extended e1, Extended L2, Extended e2)
 }
 
 // ln P(a < X <= b) from the fast tails: differences of the smaller tails
-// (upper ones above the mean df, lower ones below it), or one minus both.
-Log_Bounded Fast_Interval(Extended a, Extended b, Extended df, Extended& log_fa, Extended& log_fb,
-                          bool density)
+// (upper ones above the mean df, lower ones below it), or one minus both;
+// with `density`, the tails' prefixes at a and b too (for the readings'
+// errors: x f(x) = (df/2) e^prefix).
+Log_Bounded Fast_Interval(Extended a, Extended b, Extended df, Extended& log_prefix_a,
+                          Extended& log_prefix_b, bool density)
 {
-    const auto tail = [df, density](Extended x, bool upper, Extended& log_f) {
-        const Fast_Tail f = Fast_Log_Tail(x, df, upper, density);
-        log_f = f.log_density;
+    const auto tail = [df, density](Extended x, bool upper, Extended& log_prefix) {
+        const Fast_Tail f =
+            Fast_Log_Tail(x, df, upper, density ? Tail_Extra::Prefix : Tail_Extra::None);
+        log_prefix = f.log_prefix;
         return Log_Bounded{f.log_value, f.error};
     };
-    log_fa = -Inf;
+    log_prefix_a = -Inf;
     if (a >= df) {
-        const Log_Bounded qa = tail(a, true, log_fa), qb = tail(b, true, log_fb);
+        const Log_Bounded qa = tail(a, true, log_prefix_a), qb = tail(b, true, log_prefix_b);
         return Log_Difference(qa.value, qa.error, qb.value, qb.error);
     }
     if (b <= df) {
-        const Log_Bounded pb = tail(b, false, log_fb);
+        const Log_Bounded pb = tail(b, false, log_prefix_b);
         if (!(a > 0))
             return pb;
-        const Log_Bounded pa = tail(a, false, log_fa);
+        const Log_Bounded pa = tail(a, false, log_prefix_a);
         return Log_Difference(pb.value, pb.error, pa.value, pa.error);
     }
-    const Log_Bounded qb = tail(b, true, log_fb);
+    const Log_Bounded qb = tail(b, true, log_prefix_b);
     if (!(a > 0))
         return {std::log1p(-std::exp(qb.value)), 2 * (qb.error + 2 * U)};
-    const Log_Bounded pa = tail(a, false, log_fa);
+    const Log_Bounded pa = tail(a, false, log_prefix_a);
     return Log_Middle(pa.value, pa.error, qb.value, qb.error);
 }
 
@@ -302,15 +310,15 @@ Answer Interval(const Question& q)
     Extended L = 0, e = Inf;
     if (q.df.exact_in_extended && q.b.value > 0 && q.a.value < q.b.value) {
         const Extended a = std::max<Extended>(q.a.value, 0);
-        Extended log_fa = -Inf, log_fb = -Inf;
-        const Log_Bounded r = Fast_Interval(a, q.b.value, q.df.value, log_fa, log_fb,
+        Extended log_prefix_a = -Inf, log_prefix_b = -Inf;
+        const Log_Bounded r = Fast_Interval(a, q.b.value, q.df.value, log_prefix_a, log_prefix_b,
                                               !q.a.exact_in_extended || !q.b.exact_in_extended);
         L = r.value;
         e = r.error;
         if (std::isfinite(e) && a > 0)
-            e += Reading_Error(q.a, log_fa, L, q.df.value / 2);
+            e += Reading_Error(q.a, log_prefix_a, L, q.df.value / 2);
         if (std::isfinite(e))
-            e += Reading_Error(q.b, log_fb, L, q.df.value / 2);
+            e += Reading_Error(q.b, log_prefix_b, L, q.df.value / 2);
     }
     if (!q.log_result) {
         if (L + e < Log_Smallest)
@@ -405,7 +413,22 @@ Extended Normal_Upper_Quantile(Extended log_t)
 Extended Log_Start(Extended log_t, Extended df, bool upper)
 {
     const Extended a = df / 2;
-    const Extended z = Normal_Upper_Quantile(log_t);
+    Extended z = Normal_Upper_Quantile(log_t);
+    if (df >= 100) {
+        // There the cube is far closer than the normal quantile's 4.5e-4,
+        // so z is sharpened by one Halley step on g(z) = ln Q_N(z) - ln t,
+        // Q_N(z) = erfc(z / sqrt 2) / 2: g' = -h, h = phi(z) / Q_N(z), and
+        // g'' = -h (h - z), so the step is z + 2g / (2h + g (h - z)). One
+        // step of each tail evaluation saved pays for it.
+        const Extended Q = 0.5L * std::erfc(z * 0.707106781186547524400844362104849039L);
+        if (Q > 0) {
+            const Extended g = std::log(Q) - log_t;
+            const Extended h = std::exp(-0.5L * z * z) * 0.398942280401432677939946059934381868L / Q;
+            const Extended den = 2 * h + g * (h - z);
+            if (den > 0 && std::isfinite(g))
+                z += 2 * g / den;
+        }
+    }
     const Extended c = 2.0L / (9.0L * df);
     const Extended cube = 1 - c + (upper ? z : -z) * std::sqrt(c);
     const Extended wh = cube > 0 ? df * cube * cube * cube : 0;
@@ -444,6 +467,26 @@ constexpr Extended Value_Bound = 1e-15L;
 // when the steps no longer move x.
 Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool upper, int digits)
 {
+    if (df == 2) {
+        // Q = e^-y in closed form: the upper quantile is -2 ln t, twice the
+        // logarithm given (exact), so its relative error is ln t's over
+        // |ln t|. The lower one, P = 1 - e^-y = t: y = -log1p(-t) with t =
+        // e^(ln t) carrying ln t's error plus the exponential's (2 ulp, 4 U,
+        // as gamma_tails.h takes the library's functions) relative; for
+        // t <= 1/2 the relative condition of -log1p(-t) in t,
+        // t / ((1 - t) (-log1p(-t))), is below 1/(1 - t) <= 2, and log1p
+        // adds 4 U more, the product none; 1.01 covers the second order.
+        if (upper) {
+            const Extended x = -2 * log_t;
+            if (x > 0 && std::isfinite(x))
+                return {x, 1.01L * log_t_error / -log_t + U};
+        } else {
+            const Extended t = std::exp(log_t);
+            const Extended x = -2 * std::log1p(-t);
+            if (x >= Smallest && std::isfinite(x) && t <= 0.5L)
+                return {x, 1.01L * (2 * (log_t_error + 4 * U) + 5 * U)};
+        }
+    }
     const Extended a = df / 2;
     Extended log_x = Log_Start(log_t, df, upper);
     // A start below the range (only df <= 1 has such quantiles: for df >= 2

@@ -1,6 +1,7 @@
 #include "gamma_tails.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -60,7 +61,7 @@ int Small_Whole(Extended df)
 // ln Gamma(a + 1) for df = 2a whole and below 32 from exact integers: n!
 // for a = n, and (2n+1)!! sqrt(pi) / 2^(n+1) for a = n + 1/2; every integer
 // here is below 2^64 and exact, so only the logarithms round.
-Bounded Log_Gamma_Small(int df)
+Bounded Log_Gamma_Small_Of(int df)
 {
     if (df % 2 == 0) {
         Extended f = 1;
@@ -81,6 +82,19 @@ Bounded Log_Gamma_Small(int df)
     // two additions.
     return {v, Lib_Error * (lf + lp) + 2 * U * (n + 1) * Ln_2 + U +
                    U * (std::fabs(lf - (n + 1) * Ln_2) + std::fabs(v))};
+}
+
+// The same from a table made once (a constant after its first use; the
+// values and bounds are those above).
+Bounded Log_Gamma_Small(int df)
+{
+    static const std::array<Bounded, 32> table = [] {
+        std::array<Bounded, 32> t{};
+        for (int k = 1; k < 32; ++k)
+            t[static_cast<std::size_t>(k)] = Log_Gamma_Small_Of(k);
+        return t;
+    }();
+    return table[static_cast<std::size_t>(df)];
 }
 
 // ln(y^a e^-y / Gamma(a + 1)), the factor in front of the series of P (and,
@@ -393,15 +407,16 @@ Core Small_A(Extended a, const Half_X& h)
 
 }  // namespace
 
-Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, bool density)
+Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
 {
+    const bool density = extra == Tail_Extra::Density;
     using namespace special;
     if (!(x > 0))
-        return {upper ? 0.0L : -Inf, 0, Inf, Tail_Method::Zero};
+        return {upper ? 0.0L : -Inf, 0, Inf, Inf, Tail_Method::Zero};
     if (!(df >= 0x1p-16381L) || !std::isfinite(df))
-        return {0, Inf, 0, Tail_Method::Zero};
+        return {0, Inf, 0, 0, Tail_Method::Zero};
     if (std::isinf(x))
-        return {upper ? -Inf : 0.0L, 0, -Inf, Tail_Method::Zero};
+        return {upper ? -Inf : 0.0L, 0, -Inf, -Inf, Tail_Method::Zero};
     const Extended a = df / 2;
     // y = x/2 is exact but for subnormal x (Halve); its logarithm and the
     // prefix only where a method or the density needs them.
@@ -418,7 +433,7 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, bool density)
             have_prefix = true;
         }
     };
-    if (density)
+    if (extra != Tail_Extra::None)
         need_prefix();
 
     // The regions: Temme's expansion where the series and the fraction
@@ -466,8 +481,9 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, bool density)
                 true};
     }
     const Extended log_density = density ? prefix.value + std::log(a) - h.ln_y - Ln_2 : Inf;
+    const Extended log_prefix = extra != Tail_Extra::None ? prefix.value : Inf;
     if (core.upper == upper || !std::isfinite(core.error))
-        return {core.log_value, core.error, log_density, method};
+        return {core.log_value, core.error, log_density, log_prefix, method};
     // The other tail: ln(1 - T) = ln(-expm1(L)), L = ln T. An error e in L
     // moves it by e T / (1 - T) (to first order), which for T near 1 is e
     // over |L|: so a tail near 1 computed with an error small against |L|
@@ -476,9 +492,9 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, bool density)
     const Extended L = core.log_value;
     const Extended M = -std::expm1(L);
     if (!(M > 0))
-        return {-Inf, Inf, log_density, method};
+        return {-Inf, Inf, log_density, log_prefix, method};
     const Extended T = std::exp(L);
     const Extended v = std::log(M);
     const Extended e = 1.01L * (core.error * T / M + Lib_Error) + Lib_Error * std::fabs(v);
-    return {v, e, log_density, method};
+    return {v, e, log_density, log_prefix, method};
 }

@@ -25,6 +25,10 @@ struct Fast_Tail {
     Extended log_value;    // ln of the tail asked for (-inf for P at x = 0)
     Extended error;        // bound on |computed - exact| of that logarithm
     Extended log_density;  // ln of the density at x (for x > 0); +inf if not asked for
+    // ln(y^a e^-y / Gamma(a + 1)), y = x/2, a = df/2 (+inf if not asked for):
+    // x f(x) = a e^log_prefix, so x f(x) / T(x), the slope of ln T in ln x,
+    // costs no logarithm more. No error bound is kept for it or the density.
+    Extended log_prefix;
     Tail_Method method;
 };
 
@@ -32,6 +36,8 @@ struct Fast_Tail {
 // (twice the smallest normal number, so that df/2 is exact; below it and
 // for a df that is not finite the bound is infinite). The error bound is
 // absolute on the logarithm, so a relative bound on the tail itself (to
-// first order); it is infinite where a method did not settle. The density
-// costs a logarithm or two more; without `density` it is left out.
-Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, bool density = true);
+// first order); it is infinite where a method did not settle. The prefix
+// costs a logarithm or two more where the method does not need it, the
+// density one more: `extra` says which of them are wanted.
+enum class Tail_Extra { None, Prefix, Density };  // Density: the prefix too
+Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra = Tail_Extra::Density);
