@@ -14,7 +14,8 @@
 #include <QString>
 
 #include "app.h"
-#include "chi_square.h"
+#include "label.h"
+#include "log_gamma.h"
 #include "convert.h"
 
 namespace {
@@ -26,9 +27,29 @@ const QColor Axis_Colour(0x30, 0x30, 0x30);
 
 bool Has(Extended v) { return std::isfinite(v) && v >= 0; }
 
-QString Number_Text(double v)
+QString Number_Text(Extended v)
 {
-    return QString::fromStdString(Format_General(Extended(v), Decimal_Separator()));
+    return QString::fromStdString(Format_Label(Label_Of_Extended(v, Default_Digits), Decimal_Separator()));
+}
+
+// ln f(x) for x > 0. f(x) = (x/2)^n e^(-x/2) / (2 Gamma(n + 1)) with
+// n = df/2 - 1. For n >= 16 Loader's saddle-point form, in which the large
+// terms of n ln x cancel in the formula:
+//   -sigma(n) - d - ln(2 pi n)/2 - ln 2,  d = -n (ln(1 + r) - r), r = (x - 2n)/(2n),
+// sigma(n) Stirling's correction; below, the terms directly with ln Gamma(df/2).
+Extended Log_Density(Extended x, Extended df)
+{
+    const Extended n = df / 2 - 1;
+    if (n < 16)
+        return n * std::log(x / 2) - x / 2 - std::log(2.0L) - special::Log_Gamma(df / 2).value;
+    const Extended two_n = 2 * n;
+    const Extended r = (x - two_n) / two_n;
+    // Far below the mode r nears -1; there d is large and its direct form
+    // loses nothing that matters.
+    const Extended d = r > -0.5L ? -n * special::Log1p_Minus(r).value
+                                 : n * (std::log(two_n) - std::log(x)) + x / 2 - n;
+    return -special::Stirling_Correction(n).value - d - 0.5L * std::log(special::Two_Pi * n) -
+           std::log(2.0L);
 }
 
 // A step of 1, 2 or 5 times a power of ten that cuts span into about count
@@ -64,7 +85,7 @@ struct X_Range {
 // body stays visible; a bound beyond is marked at the edge.
 X_Range Choose_Range(const Density_Picture& picture)
 {
-    const double k = picture.df;
+    const double k = double(picture.df);
     const double sd = std::sqrt(2 * k);
     double lo = std::max(0.0, k - 5 * sd);
     double hi = k + 5.5 * sd;
@@ -91,9 +112,9 @@ X_Range Choose_Range(const Density_Picture& picture)
 // there and the rest keeps its height.
 double Choose_Top(const Density_Picture& picture, const X_Range& r)
 {
-    const double from = picture.df == 1 ? r.lo + 0.03 * (r.hi - r.lo) : r.lo;
+    const double from = picture.df < 2 ? r.lo + 0.03 * (r.hi - r.lo) : r.lo;
     double top = 0;
-    const double mode = std::max(0.0, double(picture.df) - 2);
+    const double mode = std::max(0.0, double(picture.df - 2));
     if (mode >= from && mode <= r.hi)
         top = Chi2_Density(mode, picture.df);
     for (int i = 0; i <= 400; ++i)
@@ -110,14 +131,14 @@ double Widest(const QFontMetricsF& fm, const std::vector<double>& values)
 }
 
 // The curve's points from x0 to x1, a few per pixel.
-QPolygonF Curve(const Plot_Frame& f, std::int32_t df, double x0, double x1)
+QPolygonF Curve(const Plot_Frame& f, Extended df, double x0, double x1)
 {
     QPolygonF points;
     const int n = std::max(2, int(std::ceil((f.Pixel_X(x1) - f.Pixel_X(x0)) * 2)));
     for (int i = 0; i <= n; ++i) {
         double x = x0 + (x1 - x0) * i / n;
-        // The pole of df 1 at 0 would be an infinite point.
-        if (df == 1 && x <= 0)
+        // The pole of df < 2 at 0 would be an infinite point.
+        if (df < 2 && x <= 0)
             x = (x1 - x0) * 1e-6;
         const double y = std::min(Chi2_Density(x, df), f.y_hi * 4);
         points << QPointF(f.Pixel_X(x), f.Pixel_Y(y));
@@ -125,7 +146,7 @@ QPolygonF Curve(const Plot_Frame& f, std::int32_t df, double x0, double x1)
     return points;
 }
 
-void Shade(QPainter& p, const Plot_Frame& f, std::int32_t df, double x0, double x1)
+void Shade(QPainter& p, const Plot_Frame& f, Extended df, double x0, double x1)
 {
     x0 = std::clamp(x0, f.x_lo, f.x_hi);
     x1 = std::clamp(x1, f.x_lo, f.x_hi);
@@ -140,11 +161,13 @@ void Shade(QPainter& p, const Plot_Frame& f, std::int32_t df, double x0, double 
 
 }  // namespace
 
-double Chi2_Density(double x, std::int32_t df)
+Extended Chi2_Log_Density(Extended x, Extended df) { return Log_Density(x, df); }
+
+double Chi2_Density(double x, Extended df)
 {
     if (!(x > 0))
-        return df == 2 ? 0.5 : df == 1 ? INFINITY : 0;
-    return double(std::exp(Chi_Log_Density_DF(x, df)));
+        return df == 2 ? 0.5 : df < 2 ? INFINITY : 0;
+    return double(std::exp(Log_Density(x, df)));
 }
 
 Plot_Frame Plot_Layout(const QRectF& bounds, const Density_Picture& picture, const QFont& font)
@@ -240,7 +263,7 @@ void Paint_Density(QPainter& p, const QRectF& bounds, const Density_Picture& pic
     p.drawText(QRectF(bounds.left(), bounds.top() + 0.2 * em, f.area.left(), em),
                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("f(x)"));
     p.drawText(QRectF(f.area.left(), f.area.top() + 0.3 * em, f.area.width() - 0.5 * em, em),
-               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("自由度 %1").arg(picture.df));
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("自由度 %1").arg(Number_Text(picture.df)));
 
     // The bounds: a line at each, its value above the plot; one beyond the
     // range is named at the edge with an arrow.
@@ -254,7 +277,7 @@ void Paint_Density(QPainter& p, const QRectF& bounds, const Density_Picture& pic
         const double v = double(bound);
         // The bound's own 9-digit text, not its double's: 1E+4000 and
         // 1.57079633E-600 are beyond a double's range.
-        QString text = QString::fromStdString(Format_General(bound, Decimal_Separator()));
+        QString text = Number_Text(bound);
         const double px = std::clamp(f.Pixel_X(v), f.area.left(), f.area.right());
         if (v > f.x_hi)
             text += QStringLiteral(" →");
@@ -289,7 +312,7 @@ void Density_Plot::Set_Picture(const std::optional<Density_Picture>& picture)
 {
     Current = picture;
     if (picture) {
-        QString d = QStringLiteral("自由度 %1 の密度").arg(picture->df);
+        QString d = QStringLiteral("自由度 %1 の密度").arg(Number_Text(picture->df));
         setAccessibleDescription(d);
     } else {
         setAccessibleDescription(QString());

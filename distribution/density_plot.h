@@ -19,7 +19,16 @@ class QPainter;
 enum class Region { Upper, Lower, Two_Sided, Interval };
 
 struct Density_Picture {
-    std::int32_t df;
+    Density_Picture(Extended df, Region region, Extended a, Extended b)
+        : df(df), region(region), a(a), b(b)
+    {
+    }
+    // A whole df, as the pictures of whole-df questions give it.
+    Density_Picture(std::int32_t df, Region region, Extended a, Extended b)
+        : Density_Picture(Extended(df), region, a, b)
+    {
+    }
+    Extended df;  // any real > 0
     Region region;
     // The bound x (Upper, Lower), the lower critical value (Two_Sided), a
     // (Interval); NaN while there is none.
@@ -47,9 +56,12 @@ struct Plot_Frame {
     double Pixel_Y(double y) const { return area.bottom() - y / y_hi * area.height(); }
 };
 
-// The density at x for df, in double precision (enough for a picture),
-// from its logarithm so that no df overflows.
-double Chi2_Density(double x, std::int32_t df);
+// The density at x for real df > 0, in double precision (enough for a
+// picture), from its logarithm so that no df overflows; at x = 0 its limit.
+double Chi2_Density(double x, Extended df);
+// Its logarithm for x > 0, within about 1e-15 of itself plus a few units of
+// 2^-64 times ln x and df (for pictures and estimates).
+Extended Chi2_Log_Density(Extended x, Extended df);
 
 // The frame of the picture painted into bounds with font.
 Plot_Frame Plot_Layout(const QRectF& bounds, const Density_Picture& picture, const QFont& font);

@@ -5,8 +5,10 @@
 #include <limits>
 #include <string>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,6 +28,8 @@
 #include "app.h"
 #include "convert.h"
 #include "input_mark.h"
+#include "label.h"
+#include "typed_number.h"
 #include "plot_file.h"
 #include "save_dialog.h"
 #include "table_panel.h"
@@ -34,7 +39,32 @@ namespace {
 
 constexpr Extended None = std::numeric_limits<Extended>::quiet_NaN();
 
-QString Text(Extended v) { return QString::fromStdString(Format_General(v, Decimal_Separator())); }
+// A number of the window's own (a limit, an example) as its 9 digits.
+QString Text(Extended v)
+{
+    return QString::fromStdString(Format_Label(Label_Of_Extended(v, Default_Digits), Decimal_Separator()));
+}
+
+QString Shown(const Label& l) { return QString::fromStdString(Format_Label(l, Decimal_Separator())); }
+
+// A number as typed, to the digits shown.
+QString Shown(const Typed_Number& t, int digits) { return Shown(Exact_Label(t.exact, digits)); }
+
+// A probability below the extended range (or asked for on the log scale)
+// written from its logarithm: exp(-23025.9), for 両側 twice that.
+QString Exp_Text(const Label& log_p, bool doubled)
+{
+    return (doubled ? QStringLiteral("2·exp(") : QStringLiteral("exp(")) + Shown(log_p) + u')';
+}
+
+// "exp(...)" typed for a probability: the logarithm inside, else nullopt.
+std::optional<QString> Exp_Inside(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("exp("), Qt::CaseInsensitive) && t.endsWith(u')'))
+        return t.mid(4, t.size() - 5).replace(QChar(0x2212), u'-');
+    return std::nullopt;
+}
 
 QLineEdit* Make_Edit(QWidget* parent, const char* name, const QString& accessible)
 {
@@ -125,6 +155,14 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     A_Edit = Make_Edit(page, "A_Edit", QStringLiteral("a"));
     B_Edit = Make_Edit(page, "B_Edit", QStringLiteral("b"));
     P_Edit = Make_Edit(page, "P_Edit", QStringLiteral("確率"));
+    Log_Box = new QCheckBox(QStringLiteral("確率を対数 ln P で(&L)"), page);
+    Log_Box->setObjectName(QStringLiteral("Log_Box"));
+    Log_Box->setAccessibleName(QStringLiteral("確率を対数 ln P で"));
+    Digits_Box = new QSpinBox(page);
+    Digits_Box->setObjectName(QStringLiteral("Digits_Box"));
+    Digits_Box->setAccessibleName(QStringLiteral("桁数"));
+    Digits_Box->setRange(Min_Digits, Max_Digits);
+    Digits_Box->setValue(Default_Digits);
     Status = new QLabel(page);
     Status->setObjectName(QStringLiteral("Status"));
     Status->setAccessibleName(QStringLiteral("状態"));
@@ -151,9 +189,35 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     row(QStringLiteral("&a:"), A_Edit);
     row(QStringLiteral("&b:"), B_Edit);
     row(QStringLiteral("確率(&P):"), P_Edit);
+    Form->addRow(QString(), Log_Box);
+    row(QStringLiteral("桁数(&G):"), Digits_Box);
+
+    // The facts of the distribution for the df typed, each selectable.
+    auto* facts = new QGroupBox(QStringLiteral("分布の性質"), page);
+    facts->setObjectName(QStringLiteral("Facts"));
+    auto* facts_form = new QFormLayout(facts);
+    auto fact = [facts, facts_form](const char* name, const QString& caption, const QString& accessible) {
+        QLineEdit* edit = Make_Edit(facts, name, accessible);
+        edit->setReadOnly(true);
+        Mark_Input(edit, false);
+        auto* label = new QLabel(caption, facts);
+        label->setBuddy(edit);
+        facts_form->addRow(label, edit);
+        return edit;
+    };
+    Mean_Edit = fact("Mean_Edit", QStringLiteral("平均 df:"), QStringLiteral("平均"));
+    Variance_Edit = fact("Variance_Edit", QStringLiteral("分散 2df:"), QStringLiteral("分散"));
+    Deviation_Edit = fact("Deviation_Edit", QStringLiteral("標準偏差 √(2df):"), QStringLiteral("標準偏差"));
+    Mode_Edit = fact("Mode_Edit", QStringLiteral("最頻値 max(df−2, 0):"), QStringLiteral("最頻値"));
+    Median_Edit = fact("Median_Edit", QStringLiteral("中央値:"), QStringLiteral("中央値"));
+    Skewness_Edit = fact("Skewness_Edit", QStringLiteral("歪度 √(8/df):"), QStringLiteral("歪度"));
+    Kurtosis_Edit = fact("Kurtosis_Edit", QStringLiteral("尖度 12/df:"), QStringLiteral("尖度"));
+    Density_Edit = fact("Density_Edit", QStringLiteral("密度 f(x):"), QStringLiteral("密度"));
+    Density_Caption = static_cast<QLabel*>(facts_form->labelForField(Density_Edit));
 
     auto* left = new QVBoxLayout;
     left->addLayout(Form);
+    left->addWidget(facts);
     left->addStretch(1);
     left->addWidget(Copy_Picture_Button);
     left->addWidget(Save_Picture_Button);
@@ -177,7 +241,17 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     setTabOrder(X_Edit, A_Edit);
     setTabOrder(A_Edit, B_Edit);
     setTabOrder(B_Edit, P_Edit);
-    setTabOrder(P_Edit, Copy_Picture_Button);
+    setTabOrder(P_Edit, Log_Box);
+    setTabOrder(Log_Box, Digits_Box);
+    setTabOrder(Digits_Box, Mean_Edit);
+    setTabOrder(Mean_Edit, Variance_Edit);
+    setTabOrder(Variance_Edit, Deviation_Edit);
+    setTabOrder(Deviation_Edit, Mode_Edit);
+    setTabOrder(Mode_Edit, Median_Edit);
+    setTabOrder(Median_Edit, Skewness_Edit);
+    setTabOrder(Skewness_Edit, Kurtosis_Edit);
+    setTabOrder(Kurtosis_Edit, Density_Edit);
+    setTabOrder(Density_Edit, Copy_Picture_Button);
     setTabOrder(Copy_Picture_Button, Save_Picture_Button);
 
     connect(DF_Edit, &QLineEdit::textEdited, this, [this] { Recalculate(); });
@@ -200,7 +274,14 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
         Recalculate();
     });
     connect(Region_Box, &QComboBox::currentIndexChanged, this, [this] { Region_Changed(); });
+    connect(Log_Box, &QCheckBox::toggled, this, [this] { Log_Toggled(); });
+    connect(Digits_Box, &QSpinBox::valueChanged, this, [this](int digits) {
+        Table->Set_Digits(digits);
+        Recalculate();
+    });
     connect(&Calc, &Calculator::Finished, this, [this](const Calc_Result& r) { Show_Result(r); });
+    connect(&Facts_Calc, &Calculator::Finished, this,
+            [this](const Calc_Result& r) { Show_Facts(r); });
     connect(Copy_Picture_Button, &QPushButton::clicked, this, [this] { Copy_Picture(); });
     connect(Save_Picture_Button, &QPushButton::clicked, this, [this] {
         if (!Plot->Picture())
@@ -216,7 +297,7 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     });
     // Enter goes on to the next box, as Tab does, among the boxes shown.
     for (QWidget* w : std::initializer_list<QWidget*>{DF_Edit, Region_Box, X_Edit, A_Edit, B_Edit,
-                                                      P_Edit})
+                                                      P_Edit, Log_Box, Digits_Box})
         Move_On_Enter(w);
 
     Busy_Timer = new QTimer(this);
@@ -232,7 +313,7 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     // Room for the picture and the whole width of the default table (its
     // size hint, in the font's units); as high as the table's rows allow.
     const int em = fontMetrics().height();
-    resize(QSize(64 * em, 38 * em).expandedTo(sizeHint()));
+    resize(QSize(64 * em, 44 * em).expandedTo(sizeHint()));
 }
 
 bool Distribution_Window::Is_Marked(const QLineEdit* edit)
@@ -241,6 +322,38 @@ bool Distribution_Window::Is_Marked(const QLineEdit* edit)
 }
 
 bool Distribution_Window::Calculating() const { return Calc.Busy(); }
+
+bool Distribution_Window::Facts_Calculating() const { return Facts_Calc.Busy(); }
+
+bool Distribution_Window::Log_Shown() const
+{
+    return Log_Box->isChecked() && Current_Region() != Region::Two_Sided;
+}
+
+void Distribution_Window::Log_Toggled()
+{
+    // A typed probability is written the other way (its logarithm to the
+    // digits shown, or the probability of a typed logarithm), and that
+    // text is then what is asked; a computed one is computed again.
+    if (From == Source::Probability && Current_Region() != Region::Two_Sided) {
+        const std::string sep = Decimal_Separator();
+        const QString text = P_Edit->text().trimmed();
+        const std::optional<QString> inside = Exp_Inside(text);
+        const int digits = Digits_Box->value();
+        if (Log_Box->isChecked()) {
+            if (inside) {
+                P_Edit->setText(*inside);
+            } else if (const auto p = Typed_From_Text(text.toStdString(), sep); p && p->value > 0) {
+                P_Edit->setText(Shown(Label_Of_Extended(std::log(p->value), digits)));
+            }
+        } else if (const auto lp = Typed_From_Text(text.toStdString(), sep); lp && lp->value < 0) {
+            const Extended p = std::exp(lp->value);
+            P_Edit->setText(p >= LDBL_MIN ? Shown(Label_Of_Extended(p, digits))
+                                          : Exp_Text(Exact_Label(lp->exact, digits), false));
+        }
+    }
+    Recalculate();
+}
 
 Region Distribution_Window::Current_Region() const
 {
@@ -259,6 +372,8 @@ void Distribution_Window::Region_Changed()
     P_Edit->setReadOnly(region == Region::Interval);
     P_Edit->setPlaceholderText(region == Region::Interval ? QStringLiteral("a と b から計算します")
                                                           : QString());
+    // 両側's probability is two tails' sum: it is never typed as a logarithm.
+    Log_Box->setEnabled(region != Region::Two_Sided);
     if (region == Region::Interval) {
         if (From == Source::Probability && !Typed_P)
             Typed_P = P_Edit->text();
@@ -304,20 +419,32 @@ void Distribution_Window::Recalculate()
     }
     const std::string sep = Decimal_Separator();
     const Region region = Current_Region();
+    const int digits = Digits_Box->value();
+    const bool log_shown = Log_Shown();
+    Density_Caption->setText(region == Region::Upper || region == Region::Lower
+                                 ? QStringLiteral("密度 f(x):")
+                             : region == Region::Interval || !Two_Sided_From_B
+                                 ? QStringLiteral("密度 f(a):")
+                                 : QStringLiteral("密度 f(b):"));
 
     const QString df_text = DF_Edit->text().trimmed();
     if (df_text.isEmpty()) {
         Plot->Set_Picture(std::nullopt);
+        Ask_Facts(std::nullopt, std::nullopt);
         Clear_Outputs();
         Set_Status(Status, QStringLiteral("自由度を入れてください"));
         return;
     }
-    // Spaces around the number are taken, as in the other boxes.
-    const auto df = Str_To_Int(df_text.toStdString());
-    if (!df || *df < 1) {
+    // Spaces around the number are taken, as in the other boxes; any
+    // finite df above 0, exactly as typed.
+    const auto df = Typed_From_Text(df_text.toStdString(), sep);
+    if (!df || !(df->value > 0)) {
         Plot->Set_Picture(std::nullopt);
+        Ask_Facts(std::nullopt, std::nullopt);
         Refuse(DF_Edit, Unless_Full_Width(
-                            QStringLiteral("自由度には 1 から 2147483647 までの整数を入れてください"),
+                            QStringLiteral("自由度には 0 より大きい数を入れてください (%1, %2, "
+                                           "1e-3 のように)")
+                                .arg(Text(5), Text(2.5L)),
                             QStringLiteral("自由度"), df_text));
         return;
     }
@@ -327,52 +454,85 @@ void Distribution_Window::Recalculate()
     r.df = *df;
     r.region = region;
     r.from_probability = From == Source::Probability;
-    Density_Picture picture{*df, region, None, None};
+    r.digits = digits;
+    r.log_result = log_shown;
+    Density_Picture picture{df->value, region, None, None};
     Plot->Set_Picture(picture);
 
     if (From == Source::Probability) {
+        Ask_Facts(df, std::nullopt);
         const QString p_text = P_Edit->text().trimmed();
         if (p_text.isEmpty()) {
             Clear_Outputs();
             Set_Status(Status, QStringLiteral("確率か限界値を入れてください"));
             return;
         }
-        const auto p = Str_To_Real(p_text.toStdString(), sep);
-        // Both tails of 両側 must hold p / 2 within the extended range.
-        const Extended smallest = region == Region::Two_Sided ? 2 * LDBL_MIN : Extended(LDBL_MIN);
-        const QString digits = Significant_Digits(p_text);
-        if (!p)
-            return Refuse(P_Edit, Unless_Full_Width(
-                                      QStringLiteral("確率が数として読めません: %1 のように、0 より"
-                                                     "大きく 1 より小さい数を入れてください")
-                                          .arg(Text(0.05L)),
-                                      QStringLiteral("確率"), p_text));
-        if (*p < 0 || (*p == 0 && digits.isEmpty()))
-            return Refuse(P_Edit, QStringLiteral("確率には 0 より大きく 1 より小さい数を入れて"
-                                                 "ください (小さい方は %1 まで計算できます)")
-                                      .arg(Text(smallest)));
-        if (*p < smallest)
-            return Refuse(P_Edit, QStringLiteral("確率 %1 は小さすぎて計算できません: %2 以上で 1 "
-                                                 "より小さい数を入れてください")
-                                      .arg(p_text, Text(smallest)));
-        if (*p == 1 && digits != QLatin1String("1"))
-            return Refuse(P_Edit, QStringLiteral("確率 %1 は 1 と読まれます (1 に近すぎます): もっと"
-                                                 "小さい、1 より小さい数を入れてください")
-                                      .arg(p_text));
-        if (!(*p < 1))
-            return Refuse(P_Edit,
-                          QStringLiteral("確率には 1 より小さい数を入れてください (0 より大きく "
-                                         "1 より小さい数です)"));
-        r.p = *p;
+        // ln P: typed in the box with ln P checked, or as exp(...).
+        const std::optional<QString> inside = Exp_Inside(p_text);
+        if ((log_shown || inside) && region != Region::Two_Sided) {
+            const QString ln_text = inside.value_or(p_text);
+            const auto lp = Typed_From_Text(ln_text.toStdString(), sep);
+            if (!lp)
+                return Refuse(P_Edit, Unless_Full_Width(
+                                          QStringLiteral("ln P が数として読めません: %1 のように、0 "
+                                                         "より小さい数を入れてください")
+                                              .arg(Text(-20000)),
+                                          QStringLiteral("確率"), ln_text));
+            if (!(lp->value < 0) && !(lp->value == 0 && lp->exact.numerator.front() == '-'))
+                return Refuse(P_Edit, QStringLiteral("ln P には 0 より小さい数を入れてください "
+                                                     "(P = 1 は ln P = 0 です)"));
+            r.p = *lp;
+            r.log_p = true;
+        } else {
+            const auto p = Typed_From_Text(p_text.toStdString(), sep);
+            // Both tails of 両側 must hold p / 2 within the extended range.
+            const Extended smallest = region == Region::Two_Sided ? 2 * LDBL_MIN : Extended(LDBL_MIN);
+            const QString significant = Significant_Digits(p_text);
+            const Extended v = p ? p->value : Extended(0);
+            const bool negative = p && p->exact.numerator.front() == '-';
+            const bool zero = p && p->exact.numerator == "0";
+            if (!p && Decimal_From_Text(p_text.toStdString(), sep))
+                return Refuse(P_Edit,
+                              QStringLiteral("確率には 1 より小さい数を入れてください (0 より大きく "
+                                             "1 より小さい数です)"));
+            if (!p)
+                return Refuse(P_Edit, Unless_Full_Width(
+                                          QStringLiteral("確率が数として読めません: %1 のように、0 より"
+                                                         "大きく 1 より小さい数を入れてください")
+                                              .arg(Text(0.05L)),
+                                          QStringLiteral("確率"), p_text));
+            if (negative || zero)
+                return Refuse(P_Edit, QStringLiteral("確率には 0 より大きく 1 より小さい数を入れて"
+                                                     "ください (小さい方は %1 まで計算できます)")
+                                          .arg(Text(smallest)));
+            if (v < smallest) {
+                const QString hint = region == Region::Two_Sided
+                                         ? QString()
+                                         : QStringLiteral(" (もっと小さい確率は「確率を対数 ln P で」"
+                                                          "にして ln P で入れてください)");
+                return Refuse(P_Edit, QStringLiteral("確率 %1 は小さすぎて計算できません: %2 以上で 1 "
+                                                     "より小さい数を入れてください%3")
+                                          .arg(p_text, Text(smallest), hint));
+            }
+            if (v == 1 && significant != QLatin1String("1"))
+                return Refuse(P_Edit, QStringLiteral("確率 %1 は 1 と読まれます (1 に近すぎます): もっと"
+                                                     "小さい、1 より小さい数を入れてください")
+                                          .arg(p_text));
+            if (!(v < 1))
+                return Refuse(P_Edit,
+                              QStringLiteral("確率には 1 より小さい数を入れてください (0 より大きく "
+                                             "1 より小さい数です)"));
+            r.p = *p;
+        }
     } else {
         bool missing = false, refused = false;
-        auto bound = [&](QLineEdit* edit) -> std::optional<Extended> {
+        auto bound = [&](QLineEdit* edit) -> std::optional<Typed_Number> {
             if (edit->text().trimmed().isEmpty()) {
                 missing = true;
                 return std::nullopt;
             }
             const QString text = edit->text().trimmed();
-            const auto v = Str_To_Real(text.toStdString(), sep);
+            const auto v = Typed_From_Text(text.toStdString(), sep);
             const QString name = edit->accessibleName();
             if (!v) {
                 refused = true;
@@ -383,14 +543,14 @@ void Distribution_Window::Recalculate()
                                  name, text));
                 return std::nullopt;
             }
-            if (!(*v >= 0)) {
+            if (v->exact.numerator.front() == '-' && v->exact.numerator != "-0") {
                 refused = true;
                 Refuse(edit, QStringLiteral("%1 には 0 以上の数を入れてください").arg(name));
                 return std::nullopt;
             }
             return v;
         };
-        std::optional<Extended> a, b;
+        std::optional<Typed_Number> a, b;
         switch (region) {
         case Region::Upper:
         case Region::Lower:
@@ -405,6 +565,7 @@ void Distribution_Window::Recalculate()
                 b = bound(B_Edit);
             break;
         }
+        Ask_Facts(df, refused || !a ? std::nullopt : a);
         if (refused)
             return;
         if (missing) {
@@ -414,25 +575,27 @@ void Distribution_Window::Recalculate()
                                 : QStringLiteral("確率か限界値を入れてください"));
             return;
         }
-        if (region == Region::Interval && *a > *b)
+        if (region == Region::Interval &&
+            Compare_Exact(a->exact, b->exact) > 0)
             return Refuse(B_Edit, QStringLiteral("b には a 以上の数を入れてください"));
         // P(X <= 0) = 0: both tails' probability is 0 and no bound of the
         // other tail has it.
-        if (region == Region::Two_Sided && *a == 0) {
+        if (region == Region::Two_Sided && a->value == 0) {
             QLineEdit* typed = Two_Sided_From_B ? B_Edit : A_Edit;
             return Refuse(typed, QStringLiteral("%1 = 0 では両側確率が 0 になり、反対側の限界値が"
                                                 "ありません: 0 より大きい数を入れてください")
                                      .arg(typed->accessibleName()));
         }
         r.a = *a;
-        r.b = b.value_or(0);
+        if (b)
+            r.b = *b;
         r.typed_in_b = region == Region::Two_Sided && Two_Sided_From_B;
         if (region == Region::Two_Sided)
-            (r.typed_in_b ? picture.b : picture.a) = *a;
+            (r.typed_in_b ? picture.b : picture.a) = a->value;
         else
-            picture.a = *a;
+            picture.a = a->value;
         if (region == Region::Interval)
-            picture.b = *b;
+            picture.b = b->value;
         Plot->Set_Picture(picture);
     }
     // The line keeps what it said until the answer comes, unless that takes
@@ -445,64 +608,155 @@ void Distribution_Window::Recalculate()
     Busy_Timer->start();
 }
 
+void Distribution_Window::Ask_Facts(const std::optional<Typed_Number>& df,
+                                    const std::optional<Typed_Number>& bound)
+{
+    ++Facts_Generation;
+    Facts_Calc.Drop_All();
+    if (!df) {
+        for (QLineEdit* e : {Mean_Edit, Variance_Edit, Deviation_Edit, Mode_Edit, Median_Edit,
+                             Skewness_Edit, Kurtosis_Edit, Density_Edit})
+            e->clear();
+        return;
+    }
+    Calc_Request r;
+    r.generation = Facts_Generation;
+    r.kind = Calc_Request::Kind::Facts;
+    r.df = *df;
+    r.digits = Digits_Box->value();
+    r.has_bound = bound.has_value();
+    if (bound)
+        r.a = *bound;
+    Facts_Calc.Submit(r);
+}
+
+void Distribution_Window::Show_Facts(const Calc_Result& res)
+{
+    if (res.generation != Facts_Generation)
+        return;
+    const Distribution_Facts& f = res.facts;
+    const auto put = [](QLineEdit* edit, const std::optional<Label>& l) {
+        edit->setText(l ? Shown(*l) : QString());
+        edit->setCursorPosition(0);
+    };
+    put(Mean_Edit, f.mean);
+    put(Variance_Edit, f.variance);
+    put(Deviation_Edit, f.deviation);
+    put(Mode_Edit, f.mode);
+    put(Median_Edit, f.median);
+    put(Skewness_Edit, f.skewness);
+    put(Kurtosis_Edit, f.kurtosis);
+    put(Density_Edit, f.density);
+    Density_Edit->setPlaceholderText(
+        f.log_density_estimate
+            ? QStringLiteral("小さすぎて表示しません (ln f ≈ %1)")
+                  .arg(QString::fromStdString(Format_Label(
+                      Label_Of_Extended(*f.log_density_estimate, 3), Decimal_Separator())))
+            : QString());
+    Density_Edit->setToolTip(f.error);
+}
+
 void Distribution_Window::Show_Result(const Calc_Result& res)
 {
     if (res.generation != Generation)
         return;
     const Calc_Request& r = Last_Request;
-    Density_Picture picture{r.df, r.region, None, None};
-    const auto shown = [](Extended v) { return std::isfinite(v) ? Text(v) : QString(); };
+    const int digits = r.digits;
+    const bool two = r.region == Region::Two_Sided;
+    Density_Picture picture{r.df.value, r.region, None, None};
+    const auto shown = [](const std::optional<Label>& l) { return l ? Shown(*l) : QString(); };
+    // The probability as the box shows it: P, ln P, or exp(ln P) where it
+    // lies below the range.
+    QString p_text;
+    if (res.p_label)
+        p_text = !res.p_is_log ? Shown(*res.p_label)
+                 : r.log_result ? Shown(*res.p_label)
+                                : Exp_Text(*res.p_label, two);
     if (r.from_probability) {
-        if (r.region == Region::Two_Sided) {
-            A_Edit->setText(shown(res.a));
-            B_Edit->setText(shown(res.b));
+        if (two) {
+            A_Edit->setText(shown(res.a_label));
+            B_Edit->setText(shown(res.b_label));
         } else {
-            X_Edit->setText(shown(res.a));
+            X_Edit->setText(shown(res.a_label));
+            // The density at the bound shown.
+            if (res.a_label)
+                Ask_Facts(r.df, Typed_From_Text(Format_Label(*res.a_label, "."), "."));
         }
         picture.a = res.a;
         picture.b = res.b;
     } else {
-        P_Edit->setText(shown(res.p));
-        if (r.region == Region::Two_Sided) {
-            (r.typed_in_b ? A_Edit : B_Edit)->setText(shown(r.typed_in_b ? res.a : res.b));
+        P_Edit->setText(p_text);
+        if (two) {
+            (r.typed_in_b ? A_Edit : B_Edit)->setText(shown(r.typed_in_b ? res.a_label : res.b_label));
             picture.a = res.a;
             picture.b = res.b;
             if (!std::isfinite(res.a) || !std::isfinite(res.b))
-                (r.typed_in_b ? picture.b : picture.a) = r.a;
+                (r.typed_in_b ? picture.b : picture.a) = r.a.value;
         } else {
-            picture.a = r.a;
-            picture.b = r.region == Region::Interval ? r.b : None;
+            picture.a = r.a.value;
+            picture.b = r.region == Region::Interval ? r.b.value : None;
         }
     }
     Plot->Set_Picture(picture);
     // 両側 from p: the one bound that exists, and why the other box is empty.
-    if (r.from_probability && r.region == Region::Two_Sided && !res.error.isEmpty() &&
-        std::isfinite(res.b)) {
+    if (r.from_probability && two && !res.error.isEmpty() && res.b_label) {
         Set_Status(Status, QStringLiteral("P(X > %1) = %2 です。a は 0 に近すぎて表示できません: "
                                           "a も見るには確率を大きくしてください")
-                               .arg(Text(res.b), Text(r.p / 2)));
+                               .arg(Shown(*res.b_label),
+                                    Shown(Exact_Label(Exact_Half(r.p.exact), digits))));
+        return;
+    }
+    // 両側 from a bound whose tail lies below the range: P from its
+    // logarithm, and no bound of the other tail.
+    if (!r.from_probability && two && res.p_label && !res.error.isEmpty()) {
+        Set_Status(Status, QStringLiteral("両側確率 = %1 (%2 より小さいので対数で示します)。反対側の"
+                                          "限界値は範囲外です: %3 を %4 に近づけてください")
+                               .arg(p_text, Text(LDBL_MIN),
+                                    r.typed_in_b ? QStringLiteral("b") : QStringLiteral("a"),
+                                    Shown(Exact_Label(r.df.exact, digits))));
         return;
     }
     if (!res.error.isEmpty()) {
         Set_Status(Status, Fault_Message(r, res));
         return;
     }
-    const QString p = r.from_probability ? Text(r.p) : Text(res.p);
+    // The probability on the status line as in its box, and a note where
+    // it is shown from its logarithm only because it is below the range.
+    QString p;
+    if (r.from_probability)
+        p = Shown(r.p, digits);
+    else
+        p = p_text;
+    const bool ln = r.from_probability ? r.log_p : r.log_result;
+    const QString lhs = ln ? QStringLiteral("ln P") : QStringLiteral("P");
+    const QString note = !r.from_probability && res.p_is_log && !r.log_result
+                             ? QStringLiteral(" (%1 より小さいので対数で示します)").arg(Text(LDBL_MIN))
+                             : QString();
+    const auto bound_text = [&](bool b_box) {
+        if (r.from_probability)
+            return shown(b_box ? res.b_label : res.a_label);
+        if (!two)
+            return Shown(b_box ? r.b : r.a, digits);
+        if (b_box == r.typed_in_b)
+            return Shown(r.a, digits);
+        return shown(b_box ? res.b_label : res.a_label);
+    };
     switch (r.region) {
     case Region::Upper:
-        Set_Status(Status, QStringLiteral("P(X > %1) = %2").arg(Text(picture.a), p));
+        Set_Status(Status, QStringLiteral("%1(X > %2) = %3%4").arg(lhs, bound_text(false), p, note));
         break;
     case Region::Lower:
-        Set_Status(Status, QStringLiteral("P(X ≤ %1) = %2").arg(Text(picture.a), p));
+        Set_Status(Status, QStringLiteral("%1(X ≤ %2) = %3%4").arg(lhs, bound_text(false), p, note));
         break;
-    case Region::Two_Sided:
+    case Region::Two_Sided: {
+        const bool a_lower = res.a <= res.b;
         Set_Status(Status, QStringLiteral("P(X ≤ %1) + P(X > %2) = %3")
-                            .arg(Text(std::min(picture.a, picture.b)),
-                                 Text(std::max(picture.a, picture.b)), p));
+                               .arg(bound_text(!a_lower), bound_text(a_lower), p));
         break;
+    }
     case Region::Interval:
-        Set_Status(
-            Status, QStringLiteral("P(%1 < X ≤ %2) = %3").arg(Text(picture.a), Text(picture.b), p));
+        Set_Status(Status, QStringLiteral("%1(%2 < X ≤ %3) = %4%5")
+                               .arg(lhs, bound_text(false), bound_text(true), p, note));
         break;
     }
 }

@@ -1,5 +1,7 @@
 #include "plot_file.h"
 
+#include "label.h"
+
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/stat.h>
@@ -254,7 +256,9 @@ QString Render_Plot_File(const Density_Picture& picture, bool svg, QByteArray& b
             generator.setResolution(96);
             generator.setSize(Plot_File_Size);
             generator.setViewBox(bounds);
-            generator.setTitle(QStringLiteral("カイ二乗分布 (自由度 %1)").arg(picture.df));
+            generator.setTitle(QStringLiteral("カイ二乗分布 (自由度 %1)")
+                                   .arg(QString::fromStdString(Format_Label(
+                                       Label_Of_Extended(picture.df, Default_Digits), "."))));
             QPainter painter;
             if (!painter.begin(&generator))
                 return no_memory;

@@ -1,5 +1,6 @@
 #include "table_panel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -24,8 +25,11 @@
 #include <QVBoxLayout>
 
 #include "app.h"
+#include "calculation.h"  // Exact_Label
 #include "convert.h"
 #include "engine.h"
+#include "label.h"
+#include "question.h"
 #include "input_mark.h"
 #include "number_input.h"
 #include "plot_file.h"  // Save_File_Safely
@@ -176,6 +180,15 @@ Table_Panel::~Table_Panel()
 
 bool Table_Panel::Running() const { return Current != nullptr; }
 
+void Table_Panel::Set_Digits(int digits)
+{
+    digits = std::clamp(digits, Min_Digits, Max_Digits);
+    if (digits == Digits_Shown)
+        return;
+    Digits_Shown = digits;
+    Start();
+}
+
 void Table_Panel::Cancel()
 {
     if (!Current)
@@ -203,22 +216,25 @@ void Table_Panel::Start()
         Current->cancelled = true;
     Current.reset();
     const std::string sep = Decimal_Separator();
-    const auto spans = Read_DF_List(DF_List->text().toStdString());
-    const auto ps = Read_P_List(P_List->text().toStdString(), sep);
+    const std::string df_text = DF_List->text().toStdString();
+    const std::string p_text = P_List->text().toStdString();
+    const auto items = Read_Real_DF_List(df_text, sep);
+    const auto ps = Read_P_List(p_text, sep);
     Complete = false;
     Table_DF = DF_List->text();
     Table_P = P_List->text();
     Table_Tail = Tail->currentIndex();
+    Table_Digits = Digits_Shown;
     Mark_Input(DF_List, false);
     Mark_Input(P_List, false);
     const auto hinted = [](const QString& why, const QString& text) {
         const QString hint = Full_Width_Hint(text);
         return hint.isEmpty() ? why : why + QStringLiteral(" (") + hint + u')';
     };
-    if (!spans)
+    if (!items)
         return Refuse(DF_List,
-                      hinted(QStringLiteral("自由度には 1 から 2147483647 までの整数か、"
-                                            "「1-30, 40」のような範囲を入れてください"),
+                      hinted(QStringLiteral("自由度には 0 より大きい数 (2.5 や 1e-3 も) か、"
+                                            "「1-30, 40」のような整数の範囲を入れてください"),
                              DF_List->text()));
     if (!ps)
         return Refuse(P_List,
@@ -226,25 +242,48 @@ void Table_Panel::Start()
                                             "空白で区切って入れてください (例: %1)")
                                  .arg(QStringLiteral("0.05 0.01").replace(u'.', QString::fromStdString(sep))),
                              P_List->text()));
-    const std::int64_t rows = DF_Count(*spans);
+    // Each df and p exactly as typed.
+    std::vector<Typed_Number> dfs;
+    QStringList row_labels;
+    std::int64_t rows = 0;
+    for (const DF_Item& item : *items)
+        rows += item.Is_Real() ? 1 : item.range.last - item.range.first + 1;
+    std::vector<Typed_Number> p_typed;
+    for (const std::string_view t : Split_P_List(p_text, sep))
+        if (const auto typed = Typed_From_Text(t, sep))
+            p_typed.push_back(*typed);
+    if (p_typed.size() != ps->size())
+        return Refuse(P_List, QStringLiteral("確率が読めません"));
     if (rows * std::int64_t(ps->size()) > Max_Cells)
         return Refuse(DF_List, QStringLiteral("表が大きすぎます: 自由度の数 × 確率の数を %1 "
                                               "までにしてください (今は %2 × %3)")
                                    .arg(Max_Cells)
                                    .arg(rows)
                                    .arg(ps->size()));
+    for (const DF_Item& item : *items) {
+        if (item.Is_Real()) {
+            const auto typed = Typed_From_Text(item.real, sep);
+            if (!typed || !(typed->value > 0))
+                return Refuse(DF_List, QStringLiteral("自由度 %1 は読めません")
+                                           .arg(QString::fromUtf8(item.real.data(), qsizetype(item.real.size()))));
+            dfs.push_back(*typed);
+            row_labels << QString::fromUtf8(item.real.data(), qsizetype(item.real.size())).trimmed();
+            continue;
+        }
+        for (std::int64_t df = item.range.first; df <= item.range.last; ++df) {
+            dfs.push_back(Typed_From_Extended(Extended(df)));
+            row_labels << QString::number(df);
+        }
+    }
 
     Table->clear();
     Table->setRowCount(int(rows));
     Table->setColumnCount(int(ps->size()));
     QStringList columns;
-    for (const Extended p : *ps)
-        columns << QString::fromStdString(Format_General(p, sep));
+    // Each p in full, as typed (up to the longest label).
+    for (const Typed_Number& p : p_typed)
+        columns << QString::fromStdString(Format_Label(Exact_Label(p.exact, Max_Digits), sep));
     Table->setHorizontalHeaderLabels(columns);
-    QStringList row_labels;
-    for (const DF_Range& s : *spans)
-        for (std::int64_t df = s.first; df <= s.last; ++df)
-            row_labels << QString::number(df);
     Table->setVerticalHeaderLabels(row_labels);
     // Columns start as wide as their p and grow as the numbers arrive, so
     // that no cell is ever shown cut.
@@ -269,35 +308,38 @@ void Table_Panel::Start()
     auto job = std::make_shared<Job>();
     Current = job;
     const bool upper = Tail->currentIndex() == 0;
-    QThread* thread = QThread::create([this, job, spans = *spans, ps = *ps, sep, upper] {
-        int row = 0;
-        for (const DF_Range& s : spans)
-            for (std::int64_t df = s.first; df <= s.last; ++df, ++row) {
-                std::vector<QString> shown, plain;
-                QString error;
-                for (const Extended p : ps) {
-                    if (job->cancelled)
-                        return;
-                    try {
-                        const Extended x = upper ? Chi2_Upper_Quantile(p, std::int32_t(df))
-                                                 : Chi2_Lower_Quantile(p, std::int32_t(df));
-                        shown.push_back(QString::fromStdString(Format_General(x, sep)));
-                        plain.push_back(QString::fromStdString(Format_General(x, ".")));
-                    } catch (const std::exception& e) {
-                        shown.emplace_back();
-                        plain.emplace_back();
-                        if (error.isEmpty())
-                            error = QString::fromUtf8(e.what());
-                    }
+    const int digits = Digits_Shown;
+    QThread* thread = QThread::create([this, job, dfs, p_typed, sep, upper, digits] {
+        for (int row = 0; row < int(dfs.size()); ++row) {
+            std::vector<QString> shown, plain;
+            QString error;
+            for (const Typed_Number& p : p_typed) {
+                if (job->cancelled)
+                    return;
+                Question q;
+                q.form = upper ? Form::Upper_Quantile : Form::Lower_Quantile;
+                q.df = dfs[row];
+                q.a = p;
+                q.digits = digits;
+                const Answer answer = Ask(q);
+                if (answer.fault) {
+                    shown.emplace_back();
+                    plain.emplace_back();
+                    if (error.isEmpty())
+                        error = QString::fromUtf8(Fault_Text(*answer.fault));
+                    continue;
                 }
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, job, row, shown, plain, error] {
-                        if (job == Current)
-                            Fill_Row(row, shown, plain, error);
-                    },
-                    Qt::QueuedConnection);
+                shown.push_back(QString::fromStdString(Format_Label(answer.labels.front(), sep)));
+                plain.push_back(QString::fromStdString(Format_Label(answer.labels.front(), ".")));
             }
+            QMetaObject::invokeMethod(
+                this,
+                [this, job, row, shown, plain, error] {
+                    if (job == Current)
+                        Fill_Row(row, shown, plain, error);
+                },
+                Qt::QueuedConnection);
+        }
     });
     connect(thread, &QThread::finished, this, [this, thread] {
         std::erase(Threads, thread);
@@ -338,7 +380,7 @@ void Table_Panel::Fill_Row(int row, const std::vector<QString>& shown,
 bool Table_Panel::Finished() const
 {
     return Complete && !Current && DF_List->text() == Table_DF && P_List->text() == Table_P &&
-           Tail->currentIndex() == Table_Tail;
+           Tail->currentIndex() == Table_Tail && Digits_Shown == Table_Digits;
 }
 
 void Table_Panel::Update_Buttons()

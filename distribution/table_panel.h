@@ -1,5 +1,6 @@
-// The table of critical values: a df list and a p list (the command line's
-// default table to begin with), upper or lower tail, computed row by row on
+// The table of critical values: a df list (whole ranges and any real df) and
+// a p list (the command line's default table to begin with), upper or lower
+// tail, each cell the correctly rounded label of the digits chosen, computed row by row on
 // a thread of its own with a progress bar and a cancel button, recomputed
 // as the lists are edited (the newest lists win). Cells copy as
 // tab-separated text and the table saves as CSV; copying and saving the
@@ -32,6 +33,10 @@ public:
     // Stops the running table; the rows done so far stay.
     void Cancel();
     bool Running() const;
+    // The number of significant digits of the cells (1 to 100); starts
+    // the table again when it changes.
+    void Set_Digits(int digits);
+    int Digits() const { return Digits_Shown; }
 
     // Whether the table is complete and of the lists and tail shown: what
     // 表をコピー and 「CSV で保存...」 need.
@@ -83,6 +88,8 @@ private:
     // What the table in view was computed for, and whether it is complete.
     QString Table_DF, Table_P;
     int Table_Tail = -1;
+    int Table_Digits = 0;
+    int Digits_Shown = 9;
     bool Complete = false;
     std::vector<int> Column_Width;  // grown as cells arrive
 };

@@ -9,7 +9,8 @@ foreach(name tst_distribution_window tst_density_plot)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(${name} PRIVATE distribution Qt6::Test Qt6::Svg)
   target_compile_definitions(${name} PRIVATE CHISQUARE_REFERENCE_DIR="${CHISQUARE_REFERENCE_DIR}"
-    CHISQUARE_WINDOW_CASES="${CMAKE_CURRENT_LIST_DIR}/window_cases.tsv")
+    CHISQUARE_WINDOW_CASES="${CMAKE_CURRENT_LIST_DIR}/window_cases.tsv"
+    CHISQUARE_WINDOW_ANSWERS="${CMAKE_CURRENT_LIST_DIR}/window_answers.tsv")
   add_test(NAME distribution.${name} COMMAND ${name})
   set_tests_properties(distribution.${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=;LC_NUMERIC=;LANG=C.UTF-8" TIMEOUT 120)

@@ -7,7 +7,9 @@
 // values) and cdf.tsv (both tails at x), read at run time.
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -33,7 +35,10 @@
 
 #include "app.h"
 #include "convert.h"
+#include "label.h"
 #include "distribution_window.h"
+#include "calculation.h"
+#include "question.h"
 #include "reference_table.h"
 #include "save_dialog.h"
 #include "table_panel.h"
@@ -66,7 +71,10 @@ QLineEdit* Box(Distribution_Window& w, const QString& name)
 }
 
 // The 9-digit label of a reference value, as the window writes numbers.
-QString Label(long double v) { return QString::fromStdString(Format_General(v, ".")); }
+QString Nine(long double v)
+{
+    return QString::fromStdString(Format_Label(Label_Of_Extended(v, 9), "."));
+}
 
 const Cdf_Row& Cdf(int df, const std::string& x)
 {
@@ -113,6 +121,66 @@ QString Window_Upper(const QString& p, int df)
     throw std::runtime_error("no window_cases.tsv row");
 }
 
+// window_answers.tsv (make_window_cases.py, mpmath): name, form, df, input,
+// digits, label, distance from the nearest midpoint.
+std::vector<QStringList> Answer_Rows()
+{
+    static const std::vector<QStringList> rows = [] {
+        QFile f(QStringLiteral(CHISQUARE_WINDOW_ANSWERS));
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("window_answers.tsv not found");
+        std::vector<QStringList> out;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n'))
+            if (!line.isEmpty() && !line.startsWith(u'#'))
+                out.push_back(line.split(u'\t'));
+        return out;
+    }();
+    return rows;
+}
+
+QString Answer_Row(const char* name, const char* form, const char* df, const char* input, int digits)
+{
+    for (const QStringList& r : Answer_Rows())
+        if (r[0] == QLatin1String(name) && r[1] == QLatin1String(form) && r[2] == QLatin1String(df) &&
+            r[3] == QLatin1String(input) && r[4].toInt() == digits)
+            return r[5];
+    throw std::runtime_error(std::string("no window_answers.tsv row ") + name + " " + form);
+}
+
+Typed_Number Typed(const QString& text) { return *Typed_From_Text(text.toStdString(), "."); }
+
+// The window's calculation of one table row, as the label it shows.
+QString Calculated(const QStringList& row)
+{
+    const QString& form = row[1];
+    Calc_Request r;
+    r.df = Typed(row[2]);
+    r.digits = row[4].toInt();
+    const auto show = [](const std::optional<Label>& l) {
+        return l ? QString::fromStdString(Format_Label(*l, ".")) : QStringLiteral("(none)");
+    };
+    if (form == QLatin1String("median") || form == QLatin1String("deviation") ||
+        form == QLatin1String("skewness") || form == QLatin1String("density")) {
+        r.kind = Calc_Request::Kind::Facts;
+        r.has_bound = form == QLatin1String("density");
+        if (r.has_bound)
+            r.a = Typed(row[3]);
+        const Distribution_Facts f = Calculate(r).facts;
+        return show(form == QLatin1String("median")      ? f.median
+                    : form == QLatin1String("deviation") ? f.deviation
+                    : form == QLatin1String("skewness")  ? f.skewness
+                                                         : f.density);
+    }
+    const bool quantile = form.contains(QLatin1String("quantile"));
+    r.region = form.startsWith(QLatin1String("upper")) ? Region::Upper : Region::Lower;
+    r.from_probability = quantile;
+    (quantile ? r.p : r.a) = Typed(row[3]);
+    r.log_p = form.endsWith(QLatin1String("_lnp"));
+    r.log_result = form.endsWith(QLatin1String("_ln"));
+    const Calc_Result res = Calculate(r);
+    return quantile ? show(res.a_label) : show(res.p_label);
+}
+
 // Runs action once the event loop is in the next modal widget (a dialog
 // started by what the caller does next), handing it that widget.
 void When_Modal(std::function<void(QWidget*)> action)
@@ -152,6 +220,13 @@ private slots:
     void status_lines_reach_a_screen_reader();
     void keys_and_looks();
     void table_cells_never_cut_and_fit_the_window();
+    void calculation_against_mpmath();
+    void near_midpoint_rows();
+    void digits_and_real_df_typed();
+    void ln_p_box_both_ways();
+    void facts_typed_data();
+    void facts_typed();
+    void table_of_digits_and_real_df();
 };
 
 // Typed inputs in the order typed ("box=text"), then the expected boxes.
@@ -180,27 +255,27 @@ void Tst_Distribution_Window::answers_data()
     QTest::newRow("lower p to x") << 1 << QStringList{"自由度=5", "確率=0.05"}
                                   << QStringList{"x=" + q("0.95", 5)};
     QTest::newRow("upper x to p, far tail") << 0 << QStringList{"自由度=5", "x=50.6922"}
-                                            << QStringList{"確率=" + Label(Cdf(5, "50.6922").Q)};
+                                            << QStringList{"確率=" + Nine(Cdf(5, "50.6922").Q)};
     QTest::newRow("lower x to p, df 10") << 1 << QStringList{"自由度=10", "x=29.5883"}
-                                         << QStringList{"確率=" + Label(Cdf(10, "29.5883").F)};
+                                         << QStringList{"確率=" + Nine(Cdf(10, "29.5883").F)};
     // Two-sided from a bound: twice the smaller tail, typed in either box.
     QTest::newRow("two-sided a to p") << 2 << QStringList{"自由度=5", "a=4.35146"}
-                                      << QStringList{"確率=" + Label(2 * Cdf(5, "4.35146").F)};
+                                      << QStringList{"確率=" + Nine(2 * Cdf(5, "4.35146").F)};
     QTest::newRow("two-sided b to p") << 2 << QStringList{"自由度=5", "b=11.0705"}
-                                      << QStringList{"確率=" + Label(2 * Cdf(5, "11.0705").Q)};
+                                      << QStringList{"確率=" + Nine(2 * Cdf(5, "11.0705").Q)};
     // The largest df.
     QTest::newRow("upper x to p, largest df")
         << 0 << QStringList{"自由度=2147483647", "x=2147549182.9999847412"}
-        << QStringList{"確率=" + Label(Upper_Tail(2147483647, "2147549182.9999847412"))};
+        << QStringList{"確率=" + Nine(Upper_Tail(2147483647, "2147549182.9999847412"))};
     QTest::newRow("lower x to p, largest df")
         << 1 << QStringList{"自由度=2147483647", "x=2147418111.0000152588"}
-        << QStringList{"確率=" + Label(1 - Upper_Tail(2147483647, "2147418111.0000152588"))};
+        << QStringList{"確率=" + Nine(1 - Upper_Tail(2147483647, "2147418111.0000152588"))};
     // Spaces after df are taken, as after the other numbers.
     QTest::newRow("df with a trailing space") << 0 << QStringList{"自由度=5 ", "確率=0.05 "}
                                               << QStringList{"x=11.0704977"};
     // The interval from 0 is the lower tail.
     QTest::newRow("interval from 0") << 3 << QStringList{"自由度=10", "a=0", "b=18.307"}
-                                     << QStringList{"確率=" + Label(Cdf(10, "18.307").F)};
+                                     << QStringList{"確率=" + Nine(Cdf(10, "18.307").F)};
 }
 
 void Tst_Distribution_Window::answers()
@@ -234,12 +309,12 @@ void Tst_Distribution_Window::newest_input_wins()
     Type(w.DF_Edit, QStringLiteral("5"));
     Type(w.X_Edit, QStringLiteral("18.307"));
     Type(w.DF_Edit, QStringLiteral("10"));
-    const QString df10 = Label(Cdf(10, "18.307").Q);
+    const QString df10 = Nine(Cdf(10, "18.307").Q);
     QTRY_COMPARE_WITH_TIMEOUT(w.P_Edit->text(), df10, Wait_Ms);
     QTRY_VERIFY_WITH_TIMEOUT(!w.Calculating(), Wait_Ms);
     QTest::qWait(50);
     QCOMPARE(w.P_Edit->text(), df10);
-    QCOMPARE(w.Plot->Picture()->df, 10);
+    QCOMPARE(double(w.Plot->Picture()->df), 10.0);
 }
 
 void Tst_Distribution_Window::refusals_data()
@@ -249,14 +324,13 @@ void Tst_Distribution_Window::refusals_data()
     QTest::addColumn<QString>("marked");
     QTest::addColumn<QString>("says");
     // Each refusal says what to type instead.
-    const QString df_range = QStringLiteral("自由度には 1 から 2147483647 までの整数を入れてください");
+    const QString df_range = QStringLiteral("自由度には 0 より大きい数を入れてください");
     const QString p_range = QStringLiteral("確率には 0 より大きく 1 より小さい数を入れてください");
     const QString half_width = QStringLiteral("半角で入力してください");
     QTest::newRow("df 0") << 0 << QStringList{"自由度=0"} << "自由度" << df_range;
-    QTest::newRow("df above 32 bits")
-        << 0 << QStringList{"自由度=2147483648"} << "自由度" << df_range;
+    QTest::newRow("df negative") << 0 << QStringList{"自由度=-2.5"} << "自由度" << df_range;
     QTest::newRow("df not a number") << 0 << QStringList{"自由度=5a"} << "自由度" << df_range;
-    QTest::newRow("df not whole") << 0 << QStringList{"自由度=2.5"} << "自由度" << df_range;
+    QTest::newRow("df that reads as 0") << 0 << QStringList{"自由度=1e-6000"} << "自由度" << df_range;
     QTest::newRow("df full-width") << 0 << QStringList{"自由度=１２"} << "自由度" << half_width;
     // 0 and below are asked to be above 0, with the real limit beside it.
     QTest::newRow("p 0") << 0 << QStringList{"自由度=5", "確率=0"} << "確率"
@@ -325,15 +399,26 @@ void Tst_Distribution_Window::refusals()
 
 void Tst_Distribution_Window::calculation_error_on_the_status_line()
 {
+    // P(X > 100000) for df 5 lies far below the extended range: the box
+    // shows it from its logarithm and the line says why.
     Distribution_Window w;
     w.show();
     Type(w.DF_Edit, QStringLiteral("5"));
     Type(w.X_Edit, QStringLiteral("100000"));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        w.Status->text(),
-        QStringLiteral("上側確率が小さすぎて表示できません: x をもっと小さくしてください"), Wait_Ms);
-    QCOMPARE(w.P_Edit->text(), QString());
+    const QString ln = Answer_Row("log", "upper_tail_ln", "5", "100000", 9);
+    QTRY_COMPARE_WITH_TIMEOUT(w.P_Edit->text(), "exp(" + ln + ")", Wait_Ms);
+    QCOMPARE(w.Status->text(), QStringLiteral("P(X > 100000) = exp(%1) (3.36210314E-4932 より小さいの"
+                                              "で対数で示します)")
+                                   .arg(ln));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // A computation that fails still says so: the lower quantile of a tiny p
+    // for df 1 (about p squared) is below the range.
+    w.Region_Box->setCurrentIndex(1);
+    Type(w.DF_Edit, QStringLiteral("1"));
+    Type(w.P_Edit, QStringLiteral("1e-4000"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Status->text().contains(QStringLiteral("確率をもっと大きくしてください")),
+                             Wait_Ms);
+    QCOMPARE(w.X_Edit->text(), QString());
 }
 
 void Tst_Distribution_Window::comma_locale()
@@ -525,7 +610,7 @@ void Tst_Distribution_Window::two_sided_shows_the_bound_that_exists()
              QStringLiteral("P(X > %1) = 5E-4001 です。a は 0 に近すぎて表示できません: "
                             "a も見るには確率を大きくしてください")
                  .arg(b));
-    QCOMPARE(Label(w.Plot->Picture()->b), b);
+    QCOMPARE(Nine(w.Plot->Picture()->b), b);
     QVERIFY(std::isnan(w.Plot->Picture()->a));
 }
 
@@ -764,6 +849,9 @@ void Tst_Distribution_Window::table_cells_never_cut_and_fit_the_window()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.Tabs->setCurrentIndex(1);
     Table_Panel& t = *w.Table;
+    // The table again now that the window is shown, so that its rows are
+    // seen arriving.
+    t.Start();
     const auto all_fit = [&t] {
         const QFontMetrics fm = t.Table->fontMetrics();
         // The item delegate's text margin on each side; narrower, it elides.
@@ -786,6 +874,159 @@ void Tst_Distribution_Window::table_cells_never_cut_and_fit_the_window()
     QVERIFY(checked_while_running > 0);
     QVERIFY(all_fit());
     QCOMPARE(t.Table->horizontalScrollBar()->maximum(), 0);
+}
+
+void Tst_Distribution_Window::calculation_against_mpmath()
+{
+    // 30 digits, real df 2.5 and 0.001, ln P both ways, the facts.
+    int rows = 0;
+    for (const QStringList& r : Answer_Rows()) {
+        if (r[0].startsWith(QLatin1String("near")))
+            continue;
+        ++rows;
+        QCOMPARE(Calculated(r), r[5]);
+    }
+    QCOMPARE(rows, 36);
+}
+
+void Tst_Distribution_Window::near_midpoint_rows()
+{
+    // Quantiles and tails whose exact value lies 1e-20 to 1e-13 from a
+    // rounding midpoint: the label is the nearest one, every row.
+    int rows = 0, closest = 0;
+    for (const QStringList& r : Answer_Rows()) {
+        if (!r[0].startsWith(QLatin1String("near")))
+            continue;
+        ++rows;
+        closest += std::abs(r[6].toDouble()) < 1e-17;
+        QVERIFY2(Calculated(r) == r[5], qPrintable(r.join(u' ') + " got " + Calculated(r)));
+    }
+    QCOMPARE(rows, 48);
+    QVERIFY(closest > 0);
+}
+
+void Tst_Distribution_Window::digits_and_real_df_typed()
+{
+    Distribution_Window w;
+    w.show();
+    Type(w.DF_Edit, QStringLiteral("5"));
+    Type(w.P_Edit, QStringLiteral("0.05"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), QStringLiteral("11.0704977"), Wait_Ms);
+    // 30 digits: the quantile of 0.05 itself, on the line too.
+    w.Digits_Box->setValue(30);
+    const QString q30 = Answer_Row("digits", "upper_quantile", "5", "0.05", 30);
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), q30, Wait_Ms);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status->text(), "P(X > " + q30 + ") = 0.05", Wait_Ms);
+    w.Digits_Box->setValue(9);
+    // Real df, the picture's too.
+    Type(w.DF_Edit, QStringLiteral("2.5"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), Answer_Row("real_df", "upper_quantile", "2.5", "0.05", 9),
+                              Wait_Ms);
+    QCOMPARE(double(w.Plot->Picture()->df), 2.5);
+    QVERIFY(!Distribution_Window::Is_Marked(w.DF_Edit));
+    Type(w.DF_Edit, QStringLiteral("1e-3"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(),
+                              Answer_Row("real_df", "upper_quantile", "0.001", "0.05", 9), Wait_Ms);
+    Type(w.X_Edit, QStringLiteral("3"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.P_Edit->text(), Answer_Row("real_df", "upper_tail", "0.001", "3", 9),
+                              Wait_Ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Calculating() && !w.Facts_Calculating(), Wait_Ms);
+}
+
+void Tst_Distribution_Window::ln_p_box_both_ways()
+{
+    Distribution_Window w;
+    w.show();
+    Type(w.DF_Edit, QStringLiteral("5"));
+    Type(w.X_Edit, QStringLiteral("12"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.P_Edit->text(), QStringLiteral("0.0347877805"), Wait_Ms);
+    // A bound gives ln P ...
+    w.Log_Box->setChecked(true);
+    const QString ln12 = Answer_Row("log", "upper_tail_ln", "5", "12", 9);
+    QTRY_COMPARE_WITH_TIMEOUT(w.P_Edit->text(), ln12, Wait_Ms);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status->text(), "ln P(X > 12) = " + ln12, Wait_Ms);
+    // ... and ln P typed gives the bound, far beyond the probabilities
+    // the range holds.
+    Type(w.DF_Edit, QStringLiteral("100"));
+    Type(w.P_Edit, QStringLiteral("-20000"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(),
+                              Answer_Row("log", "upper_quantile_lnp", "100", "-20000", 9), Wait_Ms);
+    Type(w.DF_Edit, QStringLiteral("5"));
+    Type(w.P_Edit, QStringLiteral("-3"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), Answer_Row("log", "upper_quantile_lnp", "5", "-3", 9),
+                              Wait_Ms);
+    Type(w.P_Edit, QStringLiteral("0.5"));
+    QTRY_VERIFY_WITH_TIMEOUT(Distribution_Window::Is_Marked(w.P_Edit), Wait_Ms);
+    QVERIFY(w.Status->text().contains(QStringLiteral("0 より小さい数")));
+    // Switched back, the typed logarithm becomes its probability.
+    Type(w.P_Edit, QStringLiteral("-3"));
+    w.Log_Box->setChecked(false);
+    QCOMPARE(w.P_Edit->text(), Nine(std::exp(-3.0L)));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Calculating(), Wait_Ms);
+    // exp(...) typed in the probability box is ln P too.
+    Type(w.P_Edit, QStringLiteral("exp(-3)"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), Answer_Row("log", "upper_quantile_lnp", "5", "-3", 9),
+                              Wait_Ms);
+}
+
+void Tst_Distribution_Window::facts_typed_data()
+{
+    QTest::addColumn<QString>("df");
+    QTest::addColumn<QStringList>("exact");  // mean, variance, mode, kurtosis
+    QTest::newRow("df 2.5") << "2.5" << QStringList{"2.5", "5", "0.5", "4.8"};
+    QTest::newRow("df 10") << "10" << QStringList{"10", "20", "8", "1.2"};
+}
+
+void Tst_Distribution_Window::facts_typed()
+{
+    QFETCH(QString, df);
+    QFETCH(QStringList, exact);
+    const QByteArray k = df.toLatin1();
+    Distribution_Window w;
+    w.show();
+    Type(w.DF_Edit, df);
+    Type(w.X_Edit, QStringLiteral("3"));
+    for (const int digits : {9, 30}) {
+        w.Digits_Box->setValue(digits);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Density_Edit->text(),
+                                  Answer_Row("facts", "density", k.constData(), "3", digits), Wait_Ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Facts_Calculating(), Wait_Ms);
+        QCOMPARE(w.Mean_Edit->text(), exact[0]);
+        QCOMPARE(w.Variance_Edit->text(), exact[1]);
+        QCOMPARE(w.Mode_Edit->text(), exact[2]);
+        QCOMPARE(w.Kurtosis_Edit->text(), exact[3]);
+        QCOMPARE(w.Median_Edit->text(), Answer_Row("facts", "median", k.constData(), "-", digits));
+        QCOMPARE(w.Deviation_Edit->text(), Answer_Row("facts", "deviation", k.constData(), "-", digits));
+        QCOMPARE(w.Skewness_Edit->text(), Answer_Row("facts", "skewness", k.constData(), "-", digits));
+    }
+    // Selectable and copyable, never edited.
+    for (QLineEdit* e : {w.Mean_Edit, w.Median_Edit, w.Density_Edit}) {
+        QVERIFY(e->isReadOnly());
+        e->selectAll();
+        e->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), e->text());
+    }
+    // No df, no facts.
+    Type(w.DF_Edit, QString());
+    QCOMPARE(w.Mean_Edit->text(), QString());
+}
+
+void Tst_Distribution_Window::table_of_digits_and_real_df()
+{
+    Table_Panel t;
+    t.DF_List->setText(QStringLiteral("5 2.5"));
+    t.P_List->setText(QStringLiteral("0.05"));
+    t.Set_Digits(30);
+    QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
+    QCOMPARE(t.Table->verticalHeaderItem(1)->text(), QStringLiteral("2.5"));
+    QCOMPARE(t.Table->item(0, 0)->text(), Answer_Row("digits", "upper_quantile", "5", "0.05", 30));
+    QCOMPARE(t.Table->item(1, 0)->text(), Answer_Row("real_df", "upper_quantile", "2.5", "0.05", 30));
+    QVERIFY(t.Csv_Text().contains(Answer_Row("digits", "upper_quantile", "5", "0.05", 30)));
+    // Another number of digits is another table: not exported until done.
+    t.Set_Digits(9);
+    QVERIFY(!t.Finished() || t.Table->item(0, 0)->text() == QStringLiteral("11.0704977"));
+    QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
+    QCOMPARE(t.Table->item(0, 0)->text(), QStringLiteral("11.0704977"));
 }
 
 QTEST_MAIN(Tst_Distribution_Window)
