@@ -10,7 +10,11 @@
 // certify, the arbiter gives the label itself.
 #include "engine.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -637,11 +641,81 @@ bool Valid_Probability(const Question& q, const Typed_Number& p)
 
 }  // namespace
 
+namespace {
+
+// 10^k for 0 <= k <= 27, each exact (5^27 < 2^64).
+constexpr std::array<Extended, 28> Exact_Tens = [] {
+    std::array<Extended, 28> t{};
+    Extended p = 1;
+    for (std::size_t k = 0; k < t.size(); ++k, p *= 10)
+        t[k] = p;
+    return t;
+}();
+
+// The nearest extended value to a decimal of at most 19 digits D and a
+// scale 10^s with |s| <= 27, and whether it is the decimal itself, without
+// reading text or changing the rounding mode (the program runs in the
+// default one, to nearest): D < 10^19 < 2^64 and 10^|s| are exact, so
+// D 10^s and D / 10^-s each round once, to the nearest value. For s >= 0
+// the product is exact when D 5^s < 2^64 (D 5^s 2^s then fits the
+// significand); otherwise its exactness is left open (nullopt). For s < 0,
+// D / (2^-s 5^-s) is a binary fraction exactly when 5^-s divides D, and
+// then (D / 5^-s) 2^s is exact. For s < -27, 5^-s > 10^19 > D cannot
+// divide D, so the decimal is no binary fraction: the nearest value is
+// the C library's reading in the default mode (one reading, not three).
+std::optional<Typed_Number> Quick_Typed(const Decimal& d)
+{
+    const std::int64_t len = static_cast<std::int64_t>(d.digits.size());
+    const std::int64_t s = d.exponent - len;
+    if (len == 0 || len > 19 || s > 27)
+        return std::nullopt;
+    if (s < -27) {
+        static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+        std::string text = d.negative ? "-0." : "0.";
+        text += d.digits;
+        text += 'e';
+        text += std::to_string(d.exponent);
+        Typed_Number t;
+        t.value = strtold_l(text.c_str(), nullptr, c_locale);
+        // Below the normal range the value read may be 0 or subnormal; the
+        // bracket's reading handles those as before.
+        if (!(std::fabs(t.value) >= Smallest) || !std::isfinite(t.value))
+            return std::nullopt;
+        t.exact_in_extended = false;
+        t.exact = Exact_From_Decimal(d);
+        return t;
+    }
+    std::uint64_t D = 0;
+    for (const char c : d.digits)
+        D = D * 10 + static_cast<std::uint64_t>(c - '0');
+    std::uint64_t five = 1;
+    for (std::int64_t k = 0; k < (s < 0 ? -s : s); ++k)
+        five *= 5;  // 5^27 < 2^63: no overflow
+    Typed_Number t;
+    if (s >= 0) {
+        if (D > std::numeric_limits<std::uint64_t>::max() / five)
+            return std::nullopt;
+        t.value = static_cast<Extended>(D) * Exact_Tens[static_cast<std::size_t>(s)];
+        t.exact_in_extended = true;
+    } else {
+        t.value = static_cast<Extended>(D) / Exact_Tens[static_cast<std::size_t>(-s)];
+        t.exact_in_extended = D % five == 0;
+    }
+    if (d.negative)
+        t.value = -t.value;
+    t.exact = Exact_From_Decimal(d);
+    return t;
+}
+
+}  // namespace
+
 std::optional<Typed_Number> Typed_From_Text(std::string_view text, std::string_view sep)
 {
     const std::optional<Decimal> d = Decimal_From_Text(text, sep);
     if (!d)
         return std::nullopt;
+    if (const std::optional<Typed_Number> t = Quick_Typed(*d))
+        return t;
     const Extended_Bracket b = Bracket_Of(*d);
     if (!std::isfinite(b.nearest))
         return std::nullopt;
