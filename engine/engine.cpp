@@ -501,11 +501,14 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
     Extended lo = 0, hi = Inf;
     Extended best_bound = Inf, best_x = x;
     for (int iteration = 0; iteration < 40; ++iteration) {
-        const Fast_Tail f = Fast_Log_Tail(x, df, upper);
+        const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Prefix);
         if (!std::isfinite(f.error))
             break;
         const Extended g = f.log_value - log_t;
-        const Extended slope = (upper ? -1 : 1) * std::exp(f.log_density - f.log_value);
+        // f/T = a e^(prefix - ln T) / x (gamma_tails.h), without the
+        // density's logarithm; its few roundings are far inside the 1.01
+        // of the distance below.
+        const Extended slope = (upper ? -1 : 1) * (a * std::exp(f.log_prefix - f.log_value) / x);
         // g''/g' = f'/f - g' = (a - 1)/x - 1/2 - g'.
         const Extended bend = (a - 1) / x - 0.5L - slope;
         const Extended dist = 1.01L * (std::fabs(g) + f.error + log_t_error) / std::fabs(slope);
