@@ -9,10 +9,33 @@
 #include <flint/fmpq.h>
 #include <flint/fmpz.h>
 
+// FLINT and Arb keep caches for each thread (free lists of big integers,
+// constants such as pi at the precisions used); a thread that ends without
+// freeing them loses them. The first value a thread makes registers this
+// thread's cleanup, run when the thread ends (the main thread's at exit),
+// whatever made the thread: the engine's callers, the windows' workers, a
+// test's threads.
+struct Flint_Thread_Cleanup {
+    Flint_Thread_Cleanup() = default;
+    Flint_Thread_Cleanup(const Flint_Thread_Cleanup&) = delete;
+    Flint_Thread_Cleanup& operator=(const Flint_Thread_Cleanup&) = delete;
+    ~Flint_Thread_Cleanup() { flint_cleanup(); }
+};
+
+inline void Note_Flint_Thread()
+{
+    thread_local Flint_Thread_Cleanup cleanup;
+    (void)cleanup;
+}
+
 // Owners of Arb and FLINT values, freed at the end of their scope.
 class Arb {
 public:
-    Arb() { arb_init(v_); }
+    Arb()
+    {
+        Note_Flint_Thread();
+        arb_init(v_);
+    }
     ~Arb() { arb_clear(v_); }
     Arb(const Arb&) = delete;
     Arb& operator=(const Arb&) = delete;
@@ -28,7 +51,11 @@ private:
 
 class Fmpz {
 public:
-    Fmpz() { fmpz_init(v_); }
+    Fmpz()
+    {
+        Note_Flint_Thread();
+        fmpz_init(v_);
+    }
     ~Fmpz() { fmpz_clear(v_); }
     Fmpz(const Fmpz&) = delete;
     Fmpz& operator=(const Fmpz&) = delete;
@@ -41,7 +68,11 @@ private:
 
 class Fmpq {
 public:
-    Fmpq() { fmpq_init(v_); }
+    Fmpq()
+    {
+        Note_Flint_Thread();
+        fmpq_init(v_);
+    }
     ~Fmpq() { fmpq_clear(v_); }
     Fmpq(const Fmpq&) = delete;
     Fmpq& operator=(const Fmpq&) = delete;
