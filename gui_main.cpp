@@ -1,38 +1,50 @@
 // The program's windows and pictures, started by the command (main.cpp)
 // with the arguments it was given, its own name first: without arguments
 // the calculator, with --distribution alone the distribution window, with
-// --plot a command that also draws its answer. Only this executable loads
-// the toolkit's GUI libraries.
+// --plot a command that also draws its answer; the tests from counts too,
+// and any other command as the command answers it. Only this executable
+// loads the toolkit's GUI libraries, and Arb for the tests from counts.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <QApplication>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
-#include <QStringList>
 
+#include "answer_stream.h"
 #include "app.h"
 #include "command_line.h"
 #include "distribution_window.h"
 #include "form1.h"
 #include "plot_file.h"
 #include "program_start.h"
+#include "test_commands.h"
 
 namespace {
+
+// A test from counts, or any other command.
+int Run_Any_Command(const std::vector<std::string>& arguments, std::istream& in,
+                    std::ostream& out, std::ostream& err, const Plot_Writer& plot = {})
+{
+    if (const std::optional<int> status = Run_Test_Command(arguments, in, out, err))
+        return *status;
+    return Run_Command_Line(arguments, in, out, err, plot);
+}
 
 // A message Qt gave while the application connected to its display.
 struct Held_Message {
@@ -203,7 +215,7 @@ int Run_Plotting_Command(int argc, char* argv[])
             const Density_Picture picture{request.df, region, request.a, request.b};
             return Write_Plot_File(picture, QString::fromStdString(path)).toStdString();
         };
-        return Run_Command_Line(Arguments(argc, argv), std::cin, std::cout, std::cerr, writer);
+        return Run_Any_Command(Arguments(argc, argv), std::cin, std::cout, std::cerr, writer);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "chisquare: %s\n", std::strerror(ENOMEM));
     } catch (const std::exception& e) {
@@ -221,11 +233,12 @@ int main(int argc, char* argv[])
         return Run_Window(argc, argv, false);
     if (argc == 2 && std::string_view(argv[1]) == "--distribution")
         return Run_Window(argc, argv, true);
-    const QStringList arguments = Arguments(argc, argv);
+    const std::vector<std::string> arguments = Arguments(argc, argv);
     if (Wants_Plot(arguments))
         return Run_Plotting_Command(argc, argv);
-    // Anything else is the command's, which answers it as it would.
-    Fixed_Arguments fixed(argv[0]);
-    const QCoreApplication app(fixed.argc, fixed.argv);
-    return Run_Command_Line(arguments, std::cin, std::cout, std::cerr);
+    // Anything else is answered as the command answers it, with the same
+    // streams; the C library's locale as the toolkit would set it.
+    std::setlocale(LC_ALL, "");
+    Answer_Streams streams;
+    return streams.Finish(Run_Any_Command(arguments, streams.in, streams.out, streams.err));
 }

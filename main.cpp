@@ -1,7 +1,9 @@
 // The program: with arguments the command line, which needs no display and
-// loads no GUI library; without arguments the calculator window, with
-// --distribution alone the distribution window, and with --plot a command
-// that also draws its answer, which the windows' own executable
+// maps neither the toolkit nor Arb (the arbiter's module is opened only for
+// a question that needs it, arbiter_loader.h); without arguments the
+// calculator window, with --distribution alone the distribution window,
+// with --plot a command that also draws its answer, and the tests from
+// counts (--test, --gof, --variance), which the windows' own executable
 // (gui_main.cpp) does: this one runs it in its place, with the same
 // arguments and the same name, so that the window's title is still this
 // program's file name.
@@ -9,17 +11,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include <QCoreApplication>
-#include <QStringList>
+#include <vector>
 
 #include "answer_stream.h"
+#include "arbiter_loader.h"
 #include "command_line.h"
 #include "program_start.h"
+#include "test_commands.h"
 
 #ifndef CHISQUARE_GUI_FROM_BINDIR
 #define CHISQUARE_GUI_FROM_BINDIR "../lib/chisquare/chisquare-gui"
@@ -56,16 +59,27 @@ int main(int argc, char* argv[])
     Occupy_Closed_Standard_Streams();
     const bool window =
         argc <= 1 || (argc == 2 && std::string_view(argv[1]) == "--distribution");
-    const QStringList arguments = Arguments(argc, argv);
-    if (window || Wants_Plot(arguments)) {
+    const std::vector<std::string> arguments = Arguments(argc, argv);
+    const bool plot = !window && Wants_Plot(arguments);
+    const bool test = !window && !plot && Is_Test_Command(arguments);
+    if (window || plot || test) {
         std::string reason;
         Run_Windows_Program(argv, reason);
         std::fprintf(stderr, "chisquare: %s (%s)\n",
-                     window ? "ウィンドウを開けません" : "図を描けません", reason.c_str());
+                     window ? "ウィンドウを開けません" : plot ? "図を描けません" : "検定を実行できません",
+                     reason.c_str());
         return 1;
     }
-    Fixed_Arguments fixed(argv[0]);
-    const QCoreApplication app(fixed.argc, fixed.argv);
+    // The C library's locale as the windows' program sets it (its messages,
+    // strerror's reasons); numbers are read and written by the command line's
+    // own rules.
+    std::setlocale(LC_ALL, "");
     Answer_Streams streams;
-    return streams.Finish(Run_Command_Line(arguments, streams.in, streams.out, streams.err));
+    int status = 1;
+    try {
+        status = Run_Command_Line(arguments, streams.in, streams.out, streams.err);
+    } catch (const Arbiter_Unavailable& e) {
+        streams.err << "chisquare: " << e.what() << '\n' << std::flush;
+    }
+    return streams.Finish(status);
 }

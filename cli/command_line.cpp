@@ -1,9 +1,14 @@
 #include "command_line.h"
 
+#include <langinfo.h>
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -12,12 +17,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QLocale>
-#include <QStringList>
 
 #include "convert.h"
 #include "label.h"
@@ -139,8 +140,54 @@ const std::vector<DF_Range> Default_Table_DF = {{1, 30},  {40, 40}, {50, 50}, {6
 const std::vector<std::string_view> Default_Table_P = {"0.995", "0.99", "0.975", "0.95", "0.9",
                                                        "0.1",   "0.05", "0.025", "0.01", "0.005"};
 
-// The window's decimal separator, from the same default QLocale.
-std::string Decimal_Separator() { return QLocale().decimalPoint().toStdString(); }
+// The decimal point of the languages that write a comma, for a locale the
+// C library does not have (CLDR's, which the toolkit's windows use), and
+// the territories of those languages that write a point.
+constexpr std::string_view Comma_Languages[] = {
+    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu",
+    "fi", "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky",
+    "lt", "lv", "mk", "nb", "nl", "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl",
+    "sq", "sr", "sv", "tr", "uk", "uz", "vi"};
+constexpr std::string_view Point_Territories[] = {"de_CH", "de_LI", "it_CH", "es_MX", "es_US"};
+
+// The decimal point of the locale named by LC_ALL, LC_NUMERIC or LANG,
+// whichever is set first, as the windows take it: the C library's for that
+// name where it has the locale, else by its language; "." for none, for C
+// and POSIX.
+std::string Locale_Decimal_Point()
+{
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0')
+            break;
+        name = nullptr;
+    }
+    const std::string_view n = name != nullptr ? name : "C";
+    if (n == "C" || n == "POSIX" || n.starts_with("C."))
+        return ".";
+    if (const locale_t numeric = ::newlocale(LC_NUMERIC_MASK, name, locale_t(0))) {
+        const std::string point = ::nl_langinfo_l(RADIXCHAR, numeric);
+        ::freelocale(numeric);
+        if (!point.empty())
+            return point;
+    }
+    // language[_territory][.codeset][@modifier]
+    const std::string_view language_territory = n.substr(0, n.find_first_of(".@"));
+    const std::string_view language = language_territory.substr(0, language_territory.find('_'));
+    const auto has = [](const auto& list, std::string_view item) {
+        return std::find(std::begin(list), std::end(list), item) != std::end(list);
+    };
+    return has(Comma_Languages, language) && !has(Point_Territories, language_territory) ? ","
+                                                                                          : ".";
+}
+
+// The window's decimal separator, read once.
+const std::string& Decimal_Separator()
+{
+    static const std::string separator = Locale_Decimal_Point();
+    return separator;
+}
 
 // What the window shows for an error of the calculation.
 std::string Error_Text(Fault fault) { return Error_Report_Text(Fault_Text(fault)); }
@@ -537,150 +584,299 @@ std::optional<int> Read_Digits(const std::string& text)
     return n;
 }
 
-// QCommandLineParser reads "-0.1" as the short options "0", "." and "1".
-// An argument that starts with "-" followed by neither a letter nor "-" is a
-// value: it goes, with the other positional arguments and in their order,
-// behind a "--"; an option's own value stays behind its option.
-QStringList Values_Behind_Options(const QStringList& arguments,
-                                  const QList<QCommandLineOption>& options)
+// The options, each with whether it takes a value (--df LIST).
+struct Option_Spec {
+    std::string_view name;
+    bool takes_value;
+};
+constexpr Option_Spec Option_Specs[] = {
+    {"batch", false}, {"lower", false}, {"upper-tail", false}, {"lower-tail", false},
+    {"interval", false}, {"density", false}, {"two-sided", false}, {"table", false},
+    {"df", true}, {"p", true}, {"csv", false}, {"digits", true}, {"log", false},
+    {"log-p", false}, {"plot", true}, {"help", false}, {"version", false}};
+
+const Option_Spec* Find_Option(std::string_view name)
 {
-    const auto takes_value = [&options](const QString& name) {
-        for (const QCommandLineOption& option : options)
-            if (option.names().contains(name))
-                return !option.valueName().isEmpty();
-        return false;
-    };
-    QStringList front{arguments.value(0)};
-    QStringList values;
+    for (const Option_Spec& o : Option_Specs)
+        if (o.name == name)
+            return &o;
+    return nullptr;
+}
+
+// The length in bytes of the UTF-8 character at text[i] (1 for a byte that
+// starts none), and the character.
+std::size_t Character_At(std::string_view text, std::size_t i, char32_t& c)
+{
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > text.size()) {
+        c = 0xFFFD;
+        return 1;
+    }
+    c = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char t = static_cast<unsigned char>(text[i + k]);
+        if ((t & 0xC0) != 0x80) {
+            c = 0xFFFD;
+            return 1;
+        }
+        c = (c << 6) | (t & 0x3F);
+    }
+    return n;
+}
+
+// An option's name as written after one dash or two: one character (as
+// UTF-16 counts them) after one dash, else two.
+std::string Dashed(const std::string& name)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < name.size();) {
+        char32_t c;
+        i += Character_At(name, i, c);
+        units += c >= 0x10000 ? 2 : 1;
+    }
+    return (units == 1 ? "-" : "--") + name;
+}
+
+// Whether text[i] starts a letter (any script's, as the C library's
+// UTF-8 locale classifies them).
+bool Letter_At(std::string_view text, std::size_t i)
+{
+    char32_t c;
+    Character_At(text, i, c);
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    return utf8 != locale_t(0) ? ::iswalpha_l(static_cast<wint_t>(c), utf8) != 0 : c != 0xFFFD;
+}
+
+// A negative number is a value, not the short options "0", "." and "1":
+// an argument that starts with "-" followed by neither a letter nor "-" is
+// a value. Values go, with the other positional arguments and in their
+// order, behind a "--"; an option's own value stays behind its option.
+std::vector<std::string> Values_Behind_Options(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> front(arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1));
+    std::vector<std::string> values;
     bool option_value_next = false;
     bool only_values = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        const bool option = a.size() > 1 && a.at(0) == u'-' &&
-                            (a.at(1).isLetter() || a.at(1) == u'-');
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        const bool option = a.size() > 1 && a[0] == '-' && (a[1] == '-' || Letter_At(a, 1));
         if (option_value_next) {
-            front << a;
+            front.push_back(a);
             option_value_next = false;
-        } else if (!only_values && a == QLatin1String("--")) {
+        } else if (!only_values && a == "--") {
             only_values = true;
         } else if (!only_values && option) {
-            front << a;
-            if (!a.contains(u'='))
-                option_value_next = takes_value(a.mid(a.at(1) == u'-' ? 2 : 1));
+            front.push_back(a);
+            if (a.find('=') == std::string::npos) {
+                const Option_Spec* o = Find_Option(std::string_view(a).substr(a[1] == '-' ? 2 : 1));
+                option_value_next = o != nullptr && o->takes_value;
+            }
         } else {
-            values << a;
+            values.push_back(a);
         }
     }
     // An option still waiting for its value: the parser says so, unchanged.
     if (option_value_next)
         return arguments;
-    return front << QStringLiteral("--") << values;
+    front.push_back("--");
+    front.insert(front.end(), values.begin(), values.end());
+    return front;
 }
 
-// The options, named once for the parser and for the checks.
-struct Options {
-    QCommandLineOption batch{QStringLiteral("batch")};
-    QCommandLineOption lower{QStringLiteral("lower")};
-    QCommandLineOption upper_tail{QStringLiteral("upper-tail")};
-    QCommandLineOption lower_tail{QStringLiteral("lower-tail")};
-    QCommandLineOption interval{QStringLiteral("interval")};
-    QCommandLineOption density{QStringLiteral("density")};
-    QCommandLineOption two_sided{QStringLiteral("two-sided")};
-    QCommandLineOption table{QStringLiteral("table")};
-    QCommandLineOption df_list{QStringLiteral("df"), QString(), QStringLiteral("LIST")};
-    QCommandLineOption p_list{QStringLiteral("p"), QString(), QStringLiteral("LIST")};
-    QCommandLineOption csv{QStringLiteral("csv")};
-    QCommandLineOption digits{QStringLiteral("digits"), QString(), QStringLiteral("N")};
-    QCommandLineOption log{QStringLiteral("log")};
-    QCommandLineOption log_p{QStringLiteral("log-p")};
-    QCommandLineOption plot{QStringLiteral("plot"), QString(), QStringLiteral("FILE")};
-    QCommandLineOption help{QStringLiteral("help")};
-    QCommandLineOption version{QStringLiteral("version")};
+// The command line read: the options found, the last value of each that
+// takes one, the values, and what was wrong (the unknown options in their
+// order; else the text of the first other mistake).
+struct Parsed_Options {
+    std::vector<std::string> found;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::vector<std::string> positional;
+    std::vector<std::string> unknown;
+    std::string error;
+    bool failed = false;
 
-    QList<QCommandLineOption> all() const
+    bool Is_Set(std::string_view name) const
     {
-        return {batch,  lower,   upper_tail, lower_tail, interval, density, two_sided,
-                table,  df_list, p_list,     csv,        digits,   log,     log_p,
-                plot,   help,    version};
+        return std::find(found.begin(), found.end(), name) != found.end();
+    }
+    std::string Value(std::string_view name) const
+    {
+        for (auto v = values.rbegin(); v != values.rend(); ++v)
+            if (v->first == name)
+                return v->second;
+        return {};
     }
 };
 
-int Dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, std::ostream& err,
-             const Plot_Writer& plot)
-{
-    const Options o;
-    QCommandLineParser parser;
-    parser.addOptions(o.all());
-    if (!parser.parse(Values_Behind_Options(arguments, o.all()))) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) {
-            const QString& name = unknown.first();
-            const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
-            return Usage_Error(err, "不明なオプションです: " + (dashes + name).toStdString());
+// Long options as --name, --name=value or --name value; after one dash a
+// run of one-character options (-p LIST, -pLIST, -p=LIST); "--" alone ends
+// the options; "-" alone is a value. Options may follow values.
+class Option_Reader {
+public:
+    explicit Option_Reader(const std::vector<std::string>& arguments) : args_(arguments) {}
+
+    Parsed_Options Read()
+    {
+        bool only_values = false;
+        for (i_ = 1; i_ < args_.size(); ++i_) {
+            const std::string& a = args_[i_];
+            if (only_values || a.empty() || a[0] != '-' || a == "-") {
+                r_.positional.push_back(a);
+            } else if (a == "--") {
+                only_values = true;
+            } else if (a[1] == '-') {
+                const std::size_t assign = a.find('=');
+                const std::string name =
+                    a.substr(2, assign == std::string::npos ? assign : assign - 2);
+                if (!Found(name) || !Option_Value(name, a))
+                    r_.failed = true;
+            } else {
+                Short_Options(a);
+            }
         }
-        return Usage_Error(err,
-                           "オプションの使い方が不適切です: " + parser.errorText().toStdString());
+        return r_;
     }
 
-    if (parser.isSet(o.help)) {
+private:
+    bool Found(const std::string& name)
+    {
+        if (Find_Option(name) == nullptr) {
+            r_.unknown.push_back(name);
+            return false;
+        }
+        r_.found.push_back(name);
+        return true;
+    }
+
+    // The value of the option name found in argument a: after "=" in a,
+    // else the next argument. One that takes none must have no "=".
+    bool Option_Value(const std::string& name, const std::string& a)
+    {
+        const Option_Spec* o = Find_Option(name);
+        if (o == nullptr)
+            return true;
+        const std::size_t assign = a.find('=');
+        if (!o->takes_value) {
+            if (assign == std::string::npos)
+                return true;
+            r_.error = "Unexpected value after '" + a.substr(0, assign) + "'.";
+            return false;
+        }
+        if (assign != std::string::npos) {
+            r_.values.emplace_back(name, a.substr(assign + 1));
+        } else if (i_ + 1 < args_.size()) {
+            r_.values.emplace_back(name, args_[++i_]);
+        } else {
+            r_.error = "Missing value after '" + a + "'.";
+            return false;
+        }
+        return true;
+    }
+
+    void Short_Options(const std::string& a)
+    {
+        std::string name;
+        for (std::size_t at = 1; at < a.size();) {
+            char32_t c;
+            const std::size_t length = Character_At(a, at, c);
+            name = a.substr(at, length);
+            at += length;
+            if (!Found(name)) {
+                r_.failed = true;
+                continue;
+            }
+            if (Find_Option(name)->takes_value) {
+                // The rest of the argument, after "=" if it starts with one.
+                if (at < a.size()) {
+                    r_.values.emplace_back(name, a.substr(at + (a[at] == '=' ? 1 : 0)));
+                    return;
+                }
+                break;
+            }
+            if (at < a.size() && a[at] == '=')
+                break;
+        }
+        if (!Option_Value(name, a))
+            r_.failed = true;
+    }
+
+    const std::vector<std::string>& args_;
+    std::size_t i_ = 1;
+    Parsed_Options r_;
+};
+
+int Dispatch(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+             std::ostream& err, const Plot_Writer& plot)
+{
+    const std::vector<std::string> reordered = Values_Behind_Options(arguments);
+    const Parsed_Options parser = Option_Reader(reordered).Read();
+    if (parser.failed) {
+        if (!parser.unknown.empty())
+            return Usage_Error(err, "不明なオプションです: " + Dashed(parser.unknown.front()));
+        return Usage_Error(err, "オプションの使い方が不適切です: " + parser.error);
+    }
+
+    if (parser.Is_Set("help")) {
         Put(out, std::string(Usage_Text) + Help_Text);
         return Answered;
     }
-    if (parser.isSet(o.version)) {
+    if (parser.Is_Set("version")) {
         Put(out, "chisquare " CHISQUARE_VERSION "\n");
         return Answered;
     }
 
-    const bool batch = parser.isSet(o.batch);
-    const bool table = parser.isSet(o.table);
-    const bool plotting = parser.isSet(o.plot);
-    const int forms = int(parser.isSet(o.lower)) + int(parser.isSet(o.upper_tail)) +
-                      int(parser.isSet(o.lower_tail)) + int(parser.isSet(o.interval)) +
-                      int(parser.isSet(o.density)) + int(parser.isSet(o.two_sided));
+    const bool batch = parser.Is_Set("batch");
+    const bool table = parser.Is_Set("table");
+    const bool plotting = parser.Is_Set("plot");
+    const int forms = int(parser.Is_Set("lower")) + int(parser.Is_Set("upper-tail")) +
+                      int(parser.Is_Set("lower-tail")) + int(parser.Is_Set("interval")) +
+                      int(parser.Is_Set("density")) + int(parser.Is_Set("two-sided"));
     if (batch && table)
         return Usage_Error(err, "--batch と --table は一緒に使えません");
     if (forms > 1)
         return Usage_Error(err, "--lower、--upper-tail、--lower-tail、--interval、--density、"
                                 "--two-sided はどれか一つだけ指定できます");
-    if (table && forms > int(parser.isSet(o.lower)))
+    if (table && forms > int(parser.Is_Set("lower")))
         return Usage_Error(err, "--table と使える形式は --lower だけです");
-    if (!table && (parser.isSet(o.df_list) || parser.isSet(o.p_list) || parser.isSet(o.csv)))
+    if (!table && (parser.Is_Set("df") || parser.Is_Set("p") || parser.Is_Set("csv")))
         return Usage_Error(err, "--df、--p、--csv は --table と使います");
     if (plotting && (batch || table))
         return Usage_Error(err, "--plot は一つの答えを求めるときに使います");
-    if (plotting && (parser.isSet(o.interval) || parser.isSet(o.density)))
+    if (plotting && (parser.Is_Set("interval") || parser.Is_Set("density")))
         return Usage_Error(err, "--plot は --interval と --density には使えません");
     if (plotting && !plot)
         return Usage_Error(err, "--plot はこのプログラムでは使えません");
 
     Settings s;
-    if (parser.isSet(o.lower))
+    if (parser.Is_Set("lower"))
         s.form = Form::Lower_Quantile;
-    else if (parser.isSet(o.upper_tail))
+    else if (parser.Is_Set("upper-tail"))
         s.form = Form::Upper_Tail;
-    else if (parser.isSet(o.lower_tail))
+    else if (parser.Is_Set("lower-tail"))
         s.form = Form::Lower_Tail;
-    else if (parser.isSet(o.interval))
+    else if (parser.Is_Set("interval"))
         s.form = Form::Interval;
-    else if (parser.isSet(o.density))
+    else if (parser.Is_Set("density"))
         s.form = Form::Density;
-    else if (parser.isSet(o.two_sided))
+    else if (parser.Is_Set("two-sided"))
         s.form = Form::Two_Sided;
-    s.log_result = parser.isSet(o.log);
-    s.log_p = parser.isSet(o.log_p);
+    s.log_result = parser.Is_Set("log");
+    s.log_p = parser.Is_Set("log-p");
     const bool quantile = s.form == Form::Upper_Quantile || s.form == Form::Lower_Quantile;
     if (s.log_result && (quantile || s.form == Form::Two_Sided))
         return Usage_Error(err, "--log は --upper-tail、--lower-tail、--interval、--density と使います");
     if (s.log_p && !quantile)
         return Usage_Error(err, "--log-p は限界値の形式 (P DF、--lower、--table) と使います");
 
-    const QStringList values = parser.positionalArguments();
-    const qsizetype wanted = batch || table ? 0 : qsizetype(Inputs(s.form)) + 1;
+    const std::vector<std::string>& values = parser.positional;
+    const std::size_t wanted = batch || table ? 0 : Inputs(s.form) + 1;
     if (values.size() != wanted)
         return Usage_Error(err, "引数の数が違います");
 
-    if (parser.isSet(o.digits)) {
-        const std::optional<int> digits = Read_Digits(parser.value(o.digits).toStdString());
+    if (parser.Is_Set("digits")) {
+        const std::optional<int> digits = Read_Digits(parser.Value("digits"));
         if (!digits)
             return Option_Fault(err, "--digits");
         s.digits = *digits;
@@ -693,16 +889,16 @@ int Dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, 
         std::vector<DF_Item> dfs;
         for (const DF_Range& r : Default_Table_DF)
             dfs.push_back({r, {}, static_cast<Extended>(r.first)});
-        const std::string df_text = parser.value(o.df_list).toStdString();
-        if (parser.isSet(o.df_list)) {
+        const std::string df_text = parser.Value("df");
+        if (parser.Is_Set("df")) {
             const std::optional<std::vector<DF_Item>> read = Read_Real_DF_List(df_text, sep);
             if (!read)
                 return Option_Fault(err, "--df");
             dfs = *read;
         }
         std::vector<std::string_view> ps = Default_Table_P;
-        const std::string p_text = parser.value(o.p_list).toStdString();
-        if (parser.isSet(o.p_list)) {
+        const std::string p_text = parser.Value("p");
+        if (parser.Is_Set("p")) {
             ps = Split_P_List(p_text, sep);
             const bool refused = std::any_of(ps.begin(), ps.end(), [&](std::string_view p) {
                 return !Read_Typed_P(p, s, sep);
@@ -710,25 +906,20 @@ int Dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, 
             if (ps.empty() || refused)
                 return Option_Fault(err, "--p");
         }
-        return Table(s, dfs, ps, parser.isSet(o.csv), out, err);
+        return Table(s, dfs, ps, parser.Is_Set("csv"), out, err);
     }
     std::optional<std::string> plot_file;
     if (plotting)
-        plot_file = parser.value(o.plot).toStdString();
-    std::vector<std::string> texts;
-    for (const QString& v : values)
-        texts.push_back(v.toStdString());
-    return One_Value(s, std::vector<std::string_view>(texts.begin(), texts.end()), plot_file, plot,
-                     out, err);
+        plot_file = parser.Value("plot");
+    return One_Value(s, std::vector<std::string_view>(values.begin(), values.end()), plot_file,
+                     plot, out, err);
 }
 
 }  // namespace
 
-int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostream& out,
-                     std::ostream& err, const Plot_Writer& plot)
+int Run_Command_Line(const std::vector<std::string>& arguments, std::istream& in,
+                     std::ostream& out, std::ostream& err, const Plot_Writer& plot)
 {
-    if (const std::optional<int> status = Run_Test_Command(arguments, in, out, err))
-        return *status;
     try {
         return Dispatch(arguments, in, out, err, plot);
     } catch (const Stream_Failed& e) {
@@ -737,13 +928,13 @@ int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostrea
     }
 }
 
-bool Wants_Plot(const QStringList& arguments)
+bool Wants_Plot(const std::vector<std::string>& arguments)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a == QLatin1String("--"))
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--")
             break;
-        if (a == QLatin1String("--plot") || a.startsWith(QLatin1String("--plot=")))
+        if (a == "--plot" || a.starts_with("--plot="))
             return true;
     }
     return false;

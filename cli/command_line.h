@@ -30,8 +30,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
-
-#include <QStringList>
+#include <vector>
 
 #include "real.h"
 
@@ -55,12 +54,14 @@ struct Plot_Writer {
     explicit operator bool() const { return check && write; }
 };
 
-// arguments as the program was given them, its path first. Answers go to out, each flushed as soon as it is written; messages
-// to err. --plot needs a plot writer (without one it is refused). Returns
-// the exit status.
-int Run_Command_Line(const QStringList& arguments, std::istream& in, std::ostream& out,
-                     std::ostream& err, const Plot_Writer& plot = {});
+// arguments as the program was given them, its path first. Answers go to
+// out, each flushed as soon as it is written; messages to err. --plot needs
+// a plot writer (without one it is refused). The tests from counts
+// (test_commands.h) are not among these forms: their caller runs
+// Run_Test_Command first. Returns the exit status.
+int Run_Command_Line(const std::vector<std::string>& arguments, std::istream& in,
+                     std::ostream& out, std::ostream& err, const Plot_Writer& plot = {});
 
 // True when the arguments ask for a picture, so that the program can start
 // what drawing needs before Run_Command_Line.
-bool Wants_Plot(const QStringList& arguments);
+bool Wants_Plot(const std::vector<std::string>& arguments);

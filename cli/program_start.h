@@ -1,6 +1,6 @@
 // What both of the program's executables do first: the standard streams
 // made safe to use, and the arguments as the command line and the toolkit
-// take them.
+// take them. Plain C++ and the C library: the command includes it too.
 #pragma once
 
 #include <fcntl.h>
@@ -8,9 +8,7 @@
 
 #include <cerrno>
 #include <string>
-
-#include <QString>
-#include <QStringList>
+#include <vector>
 
 // A standard stream the program was started without (`>&-`) must not be
 // taken by the first descriptor the program or the toolkit opens itself: an
@@ -47,10 +45,9 @@ struct Fixed_Arguments {
     char* argv[2];
 };
 
-inline QStringList Arguments(int argc, char* argv[])
+// The arguments as the command line reads them, the program's path first,
+// each as the bytes it was given.
+inline std::vector<std::string> Arguments(int argc, char* argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
+    return std::vector<std::string>(argv, argv + argc);
 }

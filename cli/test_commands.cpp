@@ -70,12 +70,12 @@ struct Parsed {
     std::vector<std::string> values;
 };
 
-Parsed Parse(const QStringList& arguments)
+Parsed Parse(const std::vector<std::string>& arguments)
 {
     Parsed p;
     bool only_values = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const std::string a = arguments.at(i).toStdString();
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
         const bool option = a.size() > 2 && a.starts_with("--");
         if (only_values || !option) {
             if (!only_values && a == "--") {
@@ -92,7 +92,7 @@ Parsed Parse(const QStringList& arguments)
                 return a.substr(eq + 1);
             if (i + 1 >= arguments.size())
                 throw Usage_Fault{"--" + name + " には値が要ります"};
-            return arguments.at(++i).toStdString();
+            return arguments[++i];
         };
         const auto flag = [&](bool& f) {
             if (eq != std::string::npos)
@@ -125,19 +125,6 @@ Parsed Parse(const QStringList& arguments)
             throw Usage_Fault{"不明なオプションです: --" + name};
     }
     return p;
-}
-
-bool Is_Test_Form(const QStringList& arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a == QLatin1String("--"))
-            return false;
-        if (a == QLatin1String("--test") || a == QLatin1String("--gof") ||
-            a == QLatin1String("--variance"))
-            return true;
-    }
-    return false;
 }
 
 int Whole_Number(const std::string& text, int lo, int hi, const char* option)
@@ -305,10 +292,10 @@ int Run(const Parsed& p, std::istream& in, std::ostream& out, std::ostream& err)
 
 }  // namespace
 
-std::optional<int> Run_Test_Command(const QStringList& arguments, std::istream& in,
+std::optional<int> Run_Test_Command(const std::vector<std::string>& arguments, std::istream& in,
                                     std::ostream& out, std::ostream& err)
 {
-    if (!Is_Test_Form(arguments))
+    if (!Is_Test_Command(arguments))
         return std::nullopt;
     try {
         return Run(Parse(arguments), in, out, err);

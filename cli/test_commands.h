@@ -13,16 +13,31 @@
 
 #include <iosfwd>
 #include <optional>
-
-#include <QStringList>
+#include <string>
+#include <vector>
 
 // arguments as the program was given them, its path first. nullopt when
 // they are not one of the forms above (none of --test, --gof, --variance),
 // else the exit status: 0 answered, 1 a file could not be read or standard
 // output written ("chisquare: " and the reason on err), 2 refused input (the
 // library's sentence on err, nothing computed) or a wrong command line.
-std::optional<int> Run_Test_Command(const QStringList& arguments, std::istream& in,
+std::optional<int> Run_Test_Command(const std::vector<std::string>& arguments, std::istream& in,
                                     std::ostream& out, std::ostream& err);
+
+// True when the arguments are one of the forms above: --test, --gof or
+// --variance before any "--". Needs nothing of the library, so that the
+// command can tell them apart before anything is loaded.
+inline bool Is_Test_Command(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--")
+            return false;
+        if (a == "--test" || a == "--gof" || a == "--variance")
+            return true;
+    }
+    return false;
+}
 
 // The lines of the usage and of --help for these forms, as literals so
 // that they join the command line's own texts where they belong.
