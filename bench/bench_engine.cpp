@@ -225,6 +225,7 @@ class Ratio_Reporter : public benchmark::ConsoleReporter {
 public:
     std::vector<std::string> order;
     std::map<std::string, double> least;
+    std::map<std::string, std::pair<double, double>> shares;  // fallback, arbiter per line
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -236,6 +237,9 @@ public:
             if (items != r.counters.end() && items->second.value > 0)
                 ns = 1e9 / items->second.value;
             const std::string name = r.run_name.function_name;
+            const auto f = r.counters.find("fallback"), a = r.counters.find("arbiter");
+            if (f != r.counters.end() && a != r.counters.end())
+                shares[name] = {f->second.value, a->second.value};
             if (!least.count(name)) {
                 order.push_back(name);
                 least[name] = ns;
@@ -277,6 +281,9 @@ void Print_Ratios(const Ratio_Reporter& r)
     for (const std::string& name : r.order)
         if (name.rfind("arbiter", 0) == 0)
             std::printf("%-48s %12.0f ns per call\n", name.c_str(), r.least.at(name));
+    for (const auto& [name, s] : r.shares)
+        std::printf("%-48s fallback %.3g, arbiter calls %.3g per line\n", name.c_str(), s.first,
+                    s.second);
 }
 
 void Register_Pair(const std::string& kind, Form form, const Case& c,

@@ -106,19 +106,25 @@ int Side(const auto& call)
     return call();
 }
 
+// x f(x) / T(x) for a tail asked for with Tail_Extra::Slope: the method's,
+// or a e^(prefix - ln T) (x f(x) = a e^prefix, gamma_tails.h). Either
+// carries a few dozen roundings, far inside the 1.01 of its uses.
+Extended Slope_Of(const Fast_Tail& f, Extended a)
+{
+    return std::isnan(f.slope) ? a * std::exp(f.log_prefix - f.log_value) : f.slope;
+}
+
 // What the reading of x into extended may move ln T by: the extended x is
 // within a relative 2^-64 of the typed one, so ln T moves by at most
 // |d ln T / d ln x| 2^-64 = (x f(x) / T) 2^-64 to first order; 1.01 covers the
 // change of that slope over the distance, which is small when
 // (|a - 1| + x/2 + x f / T) 2^-64 < 0.005 (the slope's relative derivative in
-// ln x). Elsewhere no bound is given.
-Extended Reading_Error(const Typed_Number& x, Extended log_prefix, Extended log_tail, Extended a)
+// ln x). Elsewhere no bound is given. r is x f(x) / T(x) as computed: its
+// few dozen roundings (below 1e-16 relative) are inside the 1.01 too.
+Extended Reading_Error(const Typed_Number& x, Extended r, Extended a)
 {
     if (x.exact_in_extended)
         return 0;
-    // x f(x) = a e^log_prefix (gamma_tails.h); the few roundings of this
-    // product are far inside the 1.01 below.
-    const Extended r = a * std::exp(log_prefix - log_tail);
     if (!((std::fabs(a - 1) + x.value / 2 + r) * U < 0.005L))
         return Inf;
     return 1.01L * r * U;
@@ -216,9 +222,11 @@ Answer Tail(const Question& q)
     if (q.df.exact_in_extended && x.value > 0) {
         // The density only for the reading's error.
         const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, upper,
-                                          x.exact_in_extended ? Tail_Extra::None : Tail_Extra::Prefix);
+                                          x.exact_in_extended ? Tail_Extra::None : Tail_Extra::Slope);
         L = f.log_value;
-        e = f.error + Reading_Error(x, f.log_prefix, f.log_value, q.df.value / 2);
+        if (std::isfinite(f.error))
+            e = f.error + Reading_Error(x, x.exact_in_extended ? 0 : Slope_Of(f, q.df.value / 2),
+                                        q.df.value / 2);
     }
     if (!q.log_result) {
         if (L + e < Log_Smallest)
@@ -320,9 +328,13 @@ Answer Interval(const Question& q)
         L = r.value;
         e = r.error;
         if (std::isfinite(e) && a > 0)
-            e += Reading_Error(q.a, log_prefix_a, L, q.df.value / 2);
+            e += q.a.exact_in_extended
+                     ? 0
+                     : Reading_Error(q.a, q.df.value / 2 * std::exp(log_prefix_a - L), q.df.value / 2);
         if (std::isfinite(e))
-            e += Reading_Error(q.b, log_prefix_b, L, q.df.value / 2);
+            e += q.b.exact_in_extended
+                     ? 0
+                     : Reading_Error(q.b, q.df.value / 2 * std::exp(log_prefix_b - L), q.df.value / 2);
     }
     if (!q.log_result) {
         if (L + e < Log_Smallest)
@@ -501,14 +513,12 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
     Extended lo = 0, hi = Inf;
     Extended best_bound = Inf, best_x = x;
     for (int iteration = 0; iteration < 40; ++iteration) {
-        const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Prefix);
+        const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
         if (!std::isfinite(f.error))
             break;
         const Extended g = f.log_value - log_t;
-        // f/T = a e^(prefix - ln T) / x (gamma_tails.h), without the
-        // density's logarithm; its few roundings are far inside the 1.01
-        // of the distance below.
-        const Extended slope = (upper ? -1 : 1) * (a * std::exp(f.log_prefix - f.log_value) / x);
+        // f/T = (x f / T) / x, without the density's logarithms.
+        const Extended slope = (upper ? -1 : 1) * (Slope_Of(f, a) / x);
         // g''/g' = f'/f - g' = (a - 1)/x - 1/2 - g'.
         const Extended bend = (a - 1) / x - 0.5L - slope;
         const Extended dist = 1.01L * (std::fabs(g) + f.error + log_t_error) / std::fabs(slope);

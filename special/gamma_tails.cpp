@@ -260,6 +260,7 @@ Bounded Erfcx(Extended z, Extended z2)
 struct Core {
     Extended log_value, error;  // of the tail computed
     bool upper;                 // which one that is
+    Extended slope = std::numeric_limits<Extended>::quiet_NaN();  // x f(x) / T(x), if given
 };
 
 // Temme's uniform expansion for a >= 50 and a/2 <= y <= 2a:
@@ -345,8 +346,16 @@ Core Finite_Sum(int df, Extended y)
             s = 1 + s * y / k;
         const Extended log_s = std::log(s);
         const Extended v = log_s - y;
+        // x f(x) = y^n e^-y / (n - 1)!, so x f / Q = y^n / ((n - 1)! s):
+        // y^n <= 1000^20 and (n - 1)! <= 19! < 2^64 (exact), a few dozen
+        // roundings in all.
+        Extended yn = y, fact = 1;
+        for (int k = 2; k <= n; ++k) {
+            yn *= y;
+            fact *= k - 1;
+        }
         return {v, 1.01L * ((3 * n + 1) * U + Lib_Error * std::fabs(log_s) + U * std::fabs(v)),
-                true};
+                true, yn / (fact * s)};
     }
     for (int j = n - 1; j >= 1; --j)
         s = 1 + s * y / (j + 0.5L);
@@ -433,7 +442,7 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
             have_prefix = true;
         }
     };
-    if (extra != Tail_Extra::None)
+    if (extra == Tail_Extra::Prefix || extra == Tail_Extra::Density)
         need_prefix();
 
     // The regions: Temme's expansion where the series and the fraction
@@ -480,10 +489,15 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
                          U * std::fabs(v)),
                 true};
     }
+    const bool slope = extra == Tail_Extra::Slope && !std::isnan(core.slope);
+    if (extra == Tail_Extra::Slope && !slope)
+        need_prefix();
     const Extended log_density = density ? prefix.value + std::log(a) - h.ln_y - Ln_2 : Inf;
-    const Extended log_prefix = extra != Tail_Extra::None ? prefix.value : Inf;
+    const Extended log_prefix = extra != Tail_Extra::None && !slope ? prefix.value : Inf;
+    const Extended no_slope = std::numeric_limits<Extended>::quiet_NaN();
     if (core.upper == upper || !std::isfinite(core.error))
-        return {core.log_value, core.error, log_density, log_prefix, method};
+        return {core.log_value, core.error, log_density, log_prefix, method,
+                slope ? core.slope : no_slope};
     // The other tail: ln(1 - T) = ln(-expm1(L)), L = ln T. An error e in L
     // moves it by e T / (1 - T) (to first order), which for T near 1 is e
     // over |L|: so a tail near 1 computed with an error small against |L|
@@ -496,5 +510,6 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     const Extended T = std::exp(L);
     const Extended v = std::log(M);
     const Extended e = 1.01L * (core.error * T / M + Lib_Error) + Lib_Error * std::fabs(v);
-    return {v, e, log_density, log_prefix, method};
+    // x f / (1 - T) = (x f / T) T / (1 - T).
+    return {v, e, log_density, log_prefix, method, slope ? core.slope * T / M : no_slope};
 }

@@ -10,6 +10,8 @@
 // ACM TOMS 38, 2012). No global state.
 #pragma once
 
+#include <limits>
+
 #include "real.h"
 
 enum class Tail_Method {
@@ -30,6 +32,10 @@ struct Fast_Tail {
     // costs no logarithm more. No error bound is kept for it or the density.
     Extended log_prefix;
     Tail_Method method;
+    // x f(x) / T(x) for the tail returned, where the method gives it
+    // without logarithms (the finite sums of even df); NaN elsewhere. Only
+    // with Tail_Extra::Slope, which then leaves the prefix out.
+    Extended slope = std::numeric_limits<Extended>::quiet_NaN();
 };
 
 // ln P(X > x) (upper) or ln P(X <= x) for x >= 0 and real df >= 2^-16381
@@ -39,5 +45,6 @@ struct Fast_Tail {
 // first order); it is infinite where a method did not settle. The prefix
 // costs a logarithm or two more where the method does not need it, the
 // density one more: `extra` says which of them are wanted.
-enum class Tail_Extra { None, Prefix, Density };  // Density: the prefix too
+// Slope: `slope` where the method gives it, else the prefix.
+enum class Tail_Extra { None, Slope, Prefix, Density };  // Density: the prefix too
 Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra = Tail_Extra::Density);
