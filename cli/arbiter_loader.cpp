@@ -13,7 +13,7 @@
 #include "arbiter_module.h"
 
 #ifndef CHISQUARE_MODULE_DIR_FROM_BINDIR
-#define CHISQUARE_MODULE_DIR_FROM_BINDIR "../lib/chisquare"
+#define CHISQUARE_MODULE_DIR_FROM_BINDIR "../lib/chisquare/modules"
 #endif
 
 namespace {
@@ -23,9 +23,8 @@ struct Loaded {
     std::string reason;  // why there is none
 };
 
-// The module, where the windows' program is too: installed under
-// lib/chisquare/ beside bin/, else beside this program, as in the build
-// tree. The reason given is the first place's unless the module exists in
+// The module: installed under lib/chisquare/modules/ beside bin/, else
+// beside this program, as in the build tree. The reason given is the first place's unless the module exists in
 // the second.
 Loaded Open_Module()
 {

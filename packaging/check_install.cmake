@@ -1,9 +1,9 @@
 # Run by the packaging.install_layout test: installs BUILD_DIR into the
 # scratch prefix ROOT and checks that the program, its desktop entry and its
 # icon land where freedesktop desktops look for them, the windows' program
-# under GUIDIR where the installed command finds and runs it, the manual
-# page where man looks, and the copyright file beside the documentation,
-# its licence the one in LICENSE.
+# under GUIDIR and the arbiter's module under MODULEDIR, where the installed
+# command finds them, the manual page where man looks, and the copyright
+# file beside the documentation, its licence the one in LICENSE.
 file(REMOVE_RECURSE ${ROOT})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${ROOT}
   RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -13,11 +13,12 @@ endif()
 
 set(program ${ROOT}/${BINDIR}/chisquare)
 set(gui ${ROOT}/${GUIDIR}/chisquare-gui)
+set(module ${ROOT}/${MODULEDIR}/libchisquare-arbiter.so)
 set(entry ${ROOT}/${DATADIR}/applications/chisquare.desktop)
 set(icon ${ROOT}/${DATADIR}/icons/hicolor/scalable/apps/chisquare.svg)
 set(page ${ROOT}/${MANDIR}/man1/chisquare.1.gz)
 set(copyright ${ROOT}/${DOCDIR}/copyright)
-foreach(path ${program} ${gui} ${entry} ${icon} ${page} ${copyright})
+foreach(path ${program} ${gui} ${module} ${entry} ${icon} ${page} ${copyright})
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -37,6 +38,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "3.84145882\n" OR NOT EXISTS ${picture})
   message(FATAL_ERROR "installed chisquare --plot: status ${rc}, output '${out}', error '${err}'")
+endif()
+
+# The installed command finds the installed arbiter's module: 30 digits
+# need it (documented example), and the build tree is not where it looks.
+execute_process(COMMAND ${program} --digits 30 0.05 1
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "3.84145882069412595836137543736\n")
+  message(FATAL_ERROR "installed chisquare --digits 30: status ${rc}, output '${out}', error '${err}'")
 endif()
 
 # The entry starts the installed program by name and names the icon

@@ -28,8 +28,10 @@ if(TARGET chisquare)
   add_custom_target(manual_page ALL DEPENDS ${manual_page}.gz)
 
   install(TARGETS chisquare RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The windows and pictures, which only chisquare runs: not on PATH.
+  # The windows and pictures, which only chisquare runs: not on PATH; below
+  # them the arbiter's module, which chisquare opens when a question needs it.
   install(TARGETS chisquare-gui RUNTIME DESTINATION ${CHISQUARE_GUI_DIR})
+  install(TARGETS chisquare-arbiter LIBRARY DESTINATION ${CHISQUARE_MODULE_DIR})
   install(FILES ${CHISQUARE_PACKAGING_DIR}/chisquare.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${CHISQUARE_PACKAGING_DIR}/chisquare.svg
@@ -70,6 +72,7 @@ if(CHISQUARE_BUILD_TESTS)
         -DROOT=${CMAKE_BINARY_DIR}/packaging_install_check
         -DBINDIR=${CMAKE_INSTALL_BINDIR}
         -DGUIDIR=${CHISQUARE_GUI_DIR}
+        -DMODULEDIR=${CHISQUARE_MODULE_DIR}
         -DDATADIR=${CMAKE_INSTALL_DATADIR}
         -DMANDIR=${CMAKE_INSTALL_MANDIR}
         -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
