@@ -8,6 +8,7 @@
 // arguments and the same name, so that the window's title is still this
 // program's file name.
 #include <limits.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,12 +31,31 @@
 
 namespace {
 
+// The windows' program maps its libraries (Qt's, the fonts', X's: 92 MiB
+// on Debian 12 with Qt 6.4) before its first instruction, and a picture
+// asks for 20 MB more. Under a smaller limit on the address space the
+// dynamic loader would end it with a message of its own and status 127;
+// it is not started then, and the reason is the system's for too little
+// memory.
+constexpr rlim_t Windows_Address_Space = rlim_t{112} << 20;
+
+bool Address_Space_Too_Small()
+{
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           limit.rlim_cur < Windows_Address_Space;
+}
+
 // The windows' executable, found from this one's own path: where it is
 // installed (lib/chisquare/ beside bin/), else beside this one, as in the
 // build tree. Returns only if neither can be run, with the reason in
 // message (the first path's, unless the second exists and fails otherwise).
 void Run_Windows_Program(char* argv[], std::string& message)
 {
+    if (Address_Space_Too_Small()) {
+        message = std::strerror(ENOMEM);
+        return;
+    }
     char self[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n < 0) {
