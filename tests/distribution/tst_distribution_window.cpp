@@ -865,13 +865,13 @@ void Tst_Distribution_Window::table_cells_never_cut_and_fit_the_window()
                     return false;
         return true;
     };
-    int checked_while_running = 0;
-    while (t.Running()) {
+    // Checked as the rows come in, as long as the table runs (on a fast
+    // machine it may be done before the first look), and at the end.
+    do {
         QVERIFY(all_fit());
-        ++checked_while_running;
         QTest::qWait(1);
-    }
-    QVERIFY(checked_while_running > 0);
+    } while (t.Running());
+    QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
     QVERIFY(all_fit());
     QCOMPARE(t.Table->horizontalScrollBar()->maximum(), 0);
 }
