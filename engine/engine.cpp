@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -735,7 +736,23 @@ std::optional<Typed_Number> Typed_From_Text(std::string_view text, std::string_v
     return Typed_Number{b.nearest, Exact_From_Decimal(*d), b.down == b.up};
 }
 
-Typed_Number Typed_From_Extended(Extended v) { return {v, Exact_Of_Extended(v), true}; }
+Typed_Number Typed_From_Extended(Extended v)
+{
+    // A whole number below 2^62 (the usual df) as its decimal integer over
+    // 1, without the general conversion: v + 2^63 has unit last place 1, so
+    // (v + 2^63) - 2^63 is v exactly when v is whole; its value is then read
+    // from the significand (integer bit explicit).
+    constexpr Extended Big = 0x1p63L;
+    if (v >= 1 && v < 0x1p62L && (v + Big) - Big == v) {
+        unsigned char bytes[sizeof(Extended)];
+        std::memcpy(bytes, &v, sizeof bytes);
+        std::uint64_t m = 0;
+        std::memcpy(&m, bytes, sizeof m);
+        const int e = ((bytes[9] & 0x7f) << 8 | bytes[8]) - 16382;  // 2^(e-1) <= v < 2^e
+        return {v, Exact_Number{std::to_string(m >> (64 - e)), std::string(1, '1')}, true};
+    }
+    return {v, Exact_Of_Extended(v), true};
+}
 
 Answer Ask(const Question& q)
 {
