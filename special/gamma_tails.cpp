@@ -187,18 +187,29 @@ struct Fraction_Pass {
     Extended h, rel_error;
 };
 
-Fraction_Pass Fraction_Backward(Extended a, Extended ym, int n, Extended t)
+// The backward pass from the two ends of T_n's interval at once: two
+// independent passes, side by side so that one's divisions overlap the
+// other's; each is T_k = b_k + a_(k+1) / T_(k+1) down to T_0 with its E_k
+// as above, giving h = 1/T_0 and its relative error E_0 + U.
+struct Fraction_Passes {
+    Fraction_Pass lo, hi;
+};
+
+Fraction_Passes Fraction_Backward_Both(Extended a, Extended ym, int n, Extended t_lo, Extended t_hi)
 {
-    Extended T = t, E = 0;
+    Extended T0 = t_lo, E0 = 0, T1 = t_hi, E1 = 0;
     for (int k = n - 1; k >= 0; --k) {
         const Extended kp = k + 1;
         const Extended ak = -kp * (kp - a);
         const Extended b = ym + (2 * k + 1);
-        const Extended q = ak / T;
-        T = b + q;
-        E = (2 * U * b + std::fabs(q) * (3 * U + E)) / T + U;
+        const Extended q0 = ak / T0;
+        const Extended q1 = ak / T1;
+        T0 = b + q0;
+        T1 = b + q1;
+        E0 = (2 * U * b + std::fabs(q0) * (3 * U + E0)) / T0 + U;
+        E1 = (2 * U * b + std::fabs(q1) * (3 * U + E1)) / T1 + U;
     }
-    return {1 / T, E + U};
+    return {{1 / T0, E0 + U}, {1 / T1, E1 + U}};
 }
 
 Bounded Fraction_Value(Extended a, Extended y)
@@ -221,8 +232,9 @@ Bounded Fraction_Value(Extended a, Extended y)
         // The ends widened by 4 U each, for their own roundings.
         lo *= 1 - 4 * U;
         hi *= 1 + 4 * U;
-        const Fraction_Pass p = Fraction_Backward(a, ym, n, lo);
-        const Fraction_Pass q = Fraction_Backward(a, ym, n, hi);
+        const Fraction_Passes both = Fraction_Backward_Both(a, ym, n, lo, hi);
+        const Fraction_Pass& p = both.lo;
+        const Fraction_Pass& q = both.hi;
         const Extended spread = std::fabs(p.h - q.h) / std::min(p.h, q.h);
         if (spread <= 0.25L * U || n >= (1 << 17)) {
             const Extended h = (p.h + q.h) / 2;
