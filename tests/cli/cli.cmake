@@ -3,7 +3,8 @@
 # documented examples and the mpmath tables; and the start without
 # arguments where no window can open. Included from tests/CMakeLists.txt
 # when the program is built.
-foreach(group arguments batch table window_start streams plot trust)
+foreach(group arguments batch table window_start streams plot trust digits real_df log_forms
+              near_midpoints)
   add_test(NAME cli.${group}
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/run_cli.py ${group}
             $<TARGET_FILE:chisquare> ${CHISQUARE_REFERENCE_DIR} ${PROJECT_VERSION})

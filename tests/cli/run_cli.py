@@ -23,9 +23,18 @@ GROUP is one of
     trust         closed standard streams, pictures that cannot be written
                   with the old file intact, the toolkit's options refused,
                   resource limits
+    digits        --digits N with every form (30, 50, 1 and 100 digits),
+                  in tables, and its refusals
+    real_df       real df 0.001 to 1e12: quantiles, tails, densities, rows
+                  beside rounding midpoints, the comma locale, tables
+    log_forms     --log and --log-p far below the extended range, round
+                  trips through the tail at a 30-digit quantile
+    near_midpoints every row of the near-midpoint tables (exact answers
+                  1e-20 to 1e-13 from a 9-digit rounding midpoint)
 
 Expected values are the documented examples and rows of the mpmath tables
-in REFERENCE_DIR (quantiles.tsv: critical values, cdf.tsv: P(X > x)),
+in REFERENCE_DIR (quantiles.tsv: critical values, cdf.tsv: P(X > x),
+cli_forms.tsv: the forms above, near_midpoint_*.tsv),
 never the program's own output. LOCPATH, if set, holds the de_DE.UTF-8
 locale for the cases with a comma as the decimal separator; Qt itself
 takes the separator from LC_ALL.
@@ -84,7 +93,10 @@ def cases(version):
         ("0.95 1: small fixed", ["0.95", "1"], "", {}, "0.00393214\n", "", 0),
         ("0.999 1: scientific", ["0.999", "1"], "", {}, "1.57079715E-6\n", "", 0),
         ("0.05 2842: last before overflow", ["0.05", "2842"], "", {}, "2967.13589\n", "", 0),
-        ("p just below 1", ["0.9999999999999", "2"], "", {}, "1.99999956E-13\n", "", 0),
+        # -2 ln p for p = 0.9999999999999 itself (mpmath: 2.0000000000001E-13);
+        # its nearest extended value, 1 - p wrong in the 7th digit, gave
+        # 1.99999956E-13.
+        ("p just below 1", ["0.9999999999999", "2"], "", {}, "2E-13\n", "", 0),
         ("df in hexadecimal", ["0.05", "$A"], "", {}, "18.3070381\n", "", 0),
         ("comma locale", ["0,05", "1"], "", COMMA, "3,84145882\n", "", 0),
         ("comma locale, scientific", ["0,999", "1"], "", COMMA, "1,57079715E-6\n", "", 0),
@@ -97,7 +109,7 @@ def cases(version):
         ("negative p is a value, not an option", ["-0.1", "5"], "", {}, "", FAULT + "\n", 2),
         ("negative df is a value, not an option", ["0.05", "-3"], "", {}, "", FAULT + "\n", 2),
         ("df 0", ["0.05", "0"], "", {}, "", FAULT + "\n", 2),
-        ("df 2.5", ["0.05", "2.5"], "", {}, "", FAULT + "\n", 2),
+        ("df 2,5 in a point locale", ["0.05", "2,5"], "", {}, "", FAULT + "\n", 2),
         ("comma locale refuses a point", ["0.05", "1"], "", COMMA, "", FAULT + "\n", 2),
         ("p below the smallest normal number", ["3.3e-4932", "1"], "", {}, "", FAULT + "\n", 2),
         ("two-sided alpha whose half is below it", ["--two-sided", "6e-4932", "1"], "", {}, "",
@@ -778,9 +790,189 @@ def group_trust(program, reference_dir, version):
             report("limit: " + name, [] if ok else ["got %r" % ((got[0][:80], got[1][:300], got[2]),)])
     return tally.failures
 
+# The errors a row of cli_forms.tsv may expect instead of an answer.
+FORMS_ERRORS = {"underflow": UNDERFLOW, "upper_too_small": Q_TOO_SMALL,
+                "lower_too_small": P_TOO_SMALL, "interval_too_small": "区間の確率が小さすぎて表示できません."}
+
+
+def read_forms(reference_dir, group):
+    """The rows of cli_forms.tsv in `group`: (options, numbers, expected
+    line of --batch)."""
+    rows = []
+    with open(os.path.join(reference_dir, "cli_forms.tsv")) as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            g, options, numbers, expected = line.rstrip("\n").split("\t")
+            if g == group:
+                want = FORMS_ERRORS.get(expected, expected.replace(" ", "\t"))
+                rows.append((options.split(), numbers, want))
+    return rows
+
+
+def batch_rows(program, rows, report, title, extra=None):
+    """Rows (options, input line, expected output line) run as one --batch
+    process per set of options; one verdict for each set, naming every row
+    that is wrong. Returns the number of wrong rows."""
+    by_options = {}
+    for options, line, want in rows:
+        by_options.setdefault(tuple(options), []).append((line, want))
+    wrong = 0
+    for options, items in by_options.items():
+        out, err, status = run(program, ["--batch"] + list(options),
+                               "".join(line + "\n" for line, _ in items), extra)
+        got = out.split("\n")[:-1]
+        problems = [] if (status, err) == (0, "") and len(got) == len(items) else [
+            "status %d, %d lines for %d, error %r" % (status, len(got), len(items), err[:200])]
+        for (line, want), answer in zip(items, got):
+            if answer != want:
+                problems.append("%s: %r, expected %r" % (line, answer, want))
+                wrong += 1
+        report("%s: %s (%d rows)" % (title, " ".join(options) or "P DF", len(items)), problems)
+    return wrong
+
+
+def one_run_cases(program, report, cases):
+    """(name, arguments, environment, standard output, standard error,
+    status) each as its own process."""
+    for name, args, extra, want_out, want_err, want_status in cases:
+        name, problems = check_case(program, (name, args, "", extra, want_out, want_err, want_status))
+        report(name, problems)
+
+
+def group_digits(program, reference_dir, version):
+    """--digits N with every form against the 30-, 50-, 1- and 100-digit rows
+    of cli_forms.tsv; its refusals; the table's cells and a one-value
+    command with it."""
+    tally = Tally()
+    rows = read_forms(reference_dir, "digits")
+    batch_rows(program, rows, tally.report, "digits")
+    want = {(" ".join(o), n): w for o, n, w in rows}
+    quantile30 = want[("--digits 30", "0.05 1")]
+    one_run_cases(program, tally.report, [
+        ("digits 30 of 0.05 itself", ["--digits", "30", "0.05", "1"], {}, quantile30 + "\n", "", 0),
+        ("digits 50, comma locale", ["--digits", "50", "--upper-tail", "12", "5"], COMMA,
+         want[("--upper-tail --digits 50", "12 5")].replace(".", ",") + "\n", "", 0),
+        ("table of 30 digits",
+         ["--table", "--digits", "30", "--df", "1;10", "--p", "0.05"], {},
+         "df\t0.05\n1\t%s\n10\t%s\n" % (quantile30, want[("--digits 30", "0.05 10")]), "", 0),
+        ("table of 30-digit lower values", ["--table", "--lower", "--digits", "30", "--df", "2.5",
+                                             "--p", "0.01"], {},
+         "df\t0.01\n2.5\t%s\n" % want[("--lower --digits 30", "0.01 2.5")], "", 0),
+    ] + [("digits %r refused" % n, ["--digits", n, "0.05", "1"], {}, "",
+          "chisquare: --digits: " + FAULT + "\n", 2) for n in ("0", "101", "abc", "", "-5", "9.5")])
+    return tally.failures
+
+
+def group_real_df(program, reference_dir, version):
+    """Real df from 0.001 to 1e12 against cli_forms.tsv (quantiles, tails,
+    densities, rows beside the rounding midpoints, answers below the range);
+    real df typed in the comma locale and in tables; the picture's whole df."""
+    import tempfile
+    tally = Tally()
+    rows = read_forms(reference_dir, "real_df")
+    batch_rows(program, rows, tally.report, "real df")
+    want = {(" ".join(o), n): w for o, n, w in rows}
+    value = want[("", "0.05 2.5")]
+    big = next(n for o, n in want if o == "--upper-tail" and n.endswith(" 3.7e6"))
+    with tempfile.TemporaryDirectory() as tmp:
+        one_run_cases(program, tally.report, [
+            ("real df as arguments", ["0.05", "2.5"], {}, value + "\n", "", 0),
+            ("real df in the comma locale", ["0,05", "2,5"], COMMA, value.replace(".", ",") + "\n", "", 0),
+            ("real df in scientific notation", ["--upper-tail"] + big.split(), {},
+             want[("--upper-tail", big)] + "\n", "", 0),
+            ("df below the extended range refused", ["0.05", "1e-5000"], {}, "", FAULT + "\n", 2),
+            ("df infinite refused", ["0.05", "1e5000"], {}, "", FAULT + "\n", 2),
+            ("table of real and whole df", ["--table", "--df", "2.5;1-2 1e-3", "--p", "0.05"], {},
+             "df\t0.05\n2.5\t%s\n1\t3.84145882\n2\t5.99146455\n0.001\t%s\n"
+             % (value, want[("", "0.05 0.001")]), "", 0),
+            ("table of real df, comma locale", ["--table", "--df", "2,5", "--p", "0,05"], COMMA,
+             "df\t0,05\n2,5\t%s\n" % value.replace(".", ","), "", 0),
+            ("table refuses a real df range", ["--table", "--df", "0.5-3"], {}, "",
+             "chisquare: --df: " + FAULT + "\n", 2),
+            ("plot refuses a df it cannot draw",
+             ["--plot", os.path.join(tmp, "a.svg"), "0.05", "2.5"], {}, "", Usage("--plot"), 2),
+            ("plot of a whole df typed as a decimal",
+             ["--plot", os.path.join(tmp, "b.svg"), "0.05", "5.0"], {}, "11.0704977\n", "", 0),
+        ])
+    return tally.failures
+
+
+def group_log_forms(program, reference_dir, version):
+    """--log and --log-p against cli_forms.tsv far below the extended range;
+    round trips of the quantile of p and of ln p through the tail at its
+    30-digit label; --log-p in tables; the forms that do not take them."""
+    tally = Tally()
+    report = tally.report
+    rows = read_forms(reference_dir, "log_forms")
+    batch_rows(program, rows, report, "log forms")
+    want = {(" ".join(o), n): w for o, n, w in rows}
+    one_run_cases(program, report, [
+        ("log of an upper tail below the range", ["--log", "--upper-tail", "100000", "10"], {},
+         want[("--upper-tail --log", "100000 10")] + "\n", "", 0),
+        ("the same without --log", ["--upper-tail", "100000", "10"], {}, "", Q_TOO_SMALL + "\n", 1),
+        ("quantile of ln p", ["--log-p", "-20000", "100"], {},
+         want[("--log-p", "-20000 100")] + "\n", "", 0),
+        ("lower quantile of ln p", ["--lower", "--log-p", "-5000", "3"], {},
+         want[("--lower --log-p", "-5000 3")] + "\n", "", 0),
+        ("table of ln p", ["--table", "--log-p", "--df", "100", "--p", "-20000"], {},
+         "df\t-20000\n100\t%s\n" % want[("--log-p", "-20000 100")], "", 0),
+        ("ln p 0 refused", ["--log-p", "0", "3"], {}, "", FAULT + "\n", 2),
+        ("ln p positive refused", ["--log-p", "0.5", "3"], {}, "", FAULT + "\n", 2),
+        ("--log with a quantile", ["--log", "0.05", "1"], {}, "", Usage("--log"), 2),
+        ("--log-p with a tail", ["--log-p", "--upper-tail", "1", "1"], {}, "", Usage("--log-p"), 2),
+        ("--log-p with the two-sided pair", ["--log-p", "--two-sided", "-3", "1"], {}, "",
+         Usage("--log-p"), 2),
+        ("density at 0 below df 2", ["--density", "0", "1.5"], {}, "∞\n", "", 0),
+        ("interval backwards refused", ["--interval", "5", "1", "3"], {}, "", FAULT + "\n", 2),
+        ("interval with two numbers", ["--interval", "1", "3"], {}, "", Usage(""), 2),
+    ])
+
+    # Round trips: the tail at the 30-digit quantile gives p back (9 digits).
+    trips = []
+    for p, df, tail in (("0.05", "2.5", "--upper-tail"), ("1e-300", "0.5", "--upper-tail"),
+                        ("0.3", "3.7E11", "--upper-tail"), ("0.001", "0.01", "--lower-tail")):
+        form = [] if tail == "--upper-tail" else ["--lower"]
+        x, err, status = run(program, form + ["--digits", "30", p, df])
+        back, _, _ = run(program, [tail, x.strip(), df])
+        trips.append(("p %s df %s" % (p, df), back, nine_digits(p) + "\n", status))
+    for lp, df, tail in (("-20000", "100", "--upper-tail"), ("-1000000", "2.5", "--upper-tail"),
+                         ("-5000", "3", "--lower-tail")):
+        form = [] if tail == "--upper-tail" else ["--lower"]
+        x, err, status = run(program, form + ["--digits", "30", "--log-p", lp, df])
+        back, _, _ = run(program, ["--log", tail, x.strip(), df])
+        trips.append(("ln p %s df %s" % (lp, df), back, lp + "\n", status))
+    for name, back, expected, status in trips:
+        report("round trip, " + name,
+               [] if (back, status) == (expected, 0) else ["%r, expected %r" % (back, expected)])
+    return tally.failures
+
+
+def group_near_midpoints(program, reference_dir, version):
+    """Every row of near_midpoint_quantiles.tsv and near_midpoint_probabilities.tsv
+    (mpmath; quantiles and tail probabilities whose exact value lies 1e-20
+    to 1e-13 from a 9-digit rounding midpoint, far tails included), one
+    --batch process per form of each table."""
+    tally = Tally()
+    options = {"upper_quantile": [], "lower_quantile": ["--lower"],
+               "upper_tail": ["--upper-tail"], "lower_tail": ["--lower-tail"]}
+    wrong = 0
+    for name in ("near_midpoint_quantiles.tsv", "near_midpoint_probabilities.tsv"):
+        rows = []
+        with open(os.path.join(reference_dir, name)) as f:
+            next(f)
+            for line in f:
+                form, typed, df, label, _ = line.rstrip("\n").split("\t")
+                rows.append((options[form], typed + " " + df, label))
+        wrong += batch_rows(program, rows, tally.report, name)
+    print("%d wrong rows" % wrong)
+    return tally.failures
+
 
 GROUPS = {"trust": group_trust, "arguments": group_arguments, "batch": group_batch, "table": group_table,
-          "window_start": group_window_start, "streams": group_streams, "plot": group_plot}
+          "window_start": group_window_start, "streams": group_streams, "plot": group_plot,
+          "digits": group_digits, "real_df": group_real_df, "log_forms": group_log_forms,
+          "near_midpoints": group_near_midpoints}
 
 
 def main():
