@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +154,10 @@ constexpr std::string_view Point_Territories[] = {"de_CH", "de_LI", "it_CH", "es
 // The decimal point of the locale named by LC_ALL, LC_NUMERIC or LANG,
 // whichever is set first, as the windows take it: the C library's for that
 // name where it has the locale, else by its language; "." for none, for C
-// and POSIX.
+// and POSIX. The program's own LC_NUMERIC (setlocale) when it is that
+// locale, as it is once the program has set its locale from the
+// environment; else a locale of its own for the question (newlocale, which
+// leaves a few bytes allocated where LOCPATH is set).
 std::string Locale_Decimal_Point()
 {
     const char* name = nullptr;
@@ -166,6 +170,8 @@ std::string Locale_Decimal_Point()
     const std::string_view n = name != nullptr ? name : "C";
     if (n == "C" || n == "POSIX" || n.starts_with("C."))
         return ".";
+    if (const char* current = std::setlocale(LC_NUMERIC, nullptr); current != nullptr && n == current)
+        return ::nl_langinfo(RADIXCHAR);
     if (const locale_t numeric = ::newlocale(LC_NUMERIC_MASK, name, locale_t(0))) {
         const std::string point = ::nl_langinfo_l(RADIXCHAR, numeric);
         ::freelocale(numeric);
@@ -638,16 +644,20 @@ std::string Dashed(const std::string& name)
     return (units == 1 ? "-" : "--") + name;
 }
 
-// Whether text[i] starts a letter (any script's, as the C library's
-// UTF-8 locale classifies them).
+// Whether text[i] starts a letter: of any script where the program's
+// locale is a UTF-8 one (as the C library classifies them), else any
+// character beyond ASCII.
 bool Letter_At(std::string_view text, std::size_t i)
 {
     char32_t c;
     Character_At(text, i, c);
     if (c < 0x80)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    return utf8 != locale_t(0) ? ::iswalpha_l(static_cast<wint_t>(c), utf8) != 0 : c != 0xFFFD;
+    if (c == 0xFFFD)
+        return false;
+    if (std::string_view(::nl_langinfo(CODESET)) == "UTF-8")
+        return ::iswalpha(static_cast<wint_t>(c)) != 0;
+    return true;
 }
 
 // A negative number is a value, not the short options "0", "." and "1":
