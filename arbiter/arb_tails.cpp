@@ -3,6 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calc_error.h"
+
+namespace {
+
+thread_local const std::chrono::steady_clock::time_point* Current_Deadline = nullptr;
+
+}  // namespace
+
+Deadline_Scope::Deadline_Scope(std::chrono::steady_clock::time_point deadline)
+    : previous_(Current_Deadline), deadline_(deadline)
+{
+    Current_Deadline = &deadline_;
+}
+
+Deadline_Scope::~Deadline_Scope() { Current_Deadline = previous_; }
+
+void Check_Deadline()
+{
+    if (Current_Deadline && std::chrono::steady_clock::now() > *Current_Deadline)
+        throw Calc_Error(Fault::Undecided);
+}
+
 namespace {
 
 // A rough double of a ball's midpoint logarithm (for choosing a method
@@ -35,17 +57,44 @@ double Series_Terms(const arb_t a, const arb_t y, slong prec)
     return a1d * (-s + std::sqrt(s * s + 2 * need / a1d)) + 20;
 }
 
-// P(a, y) for y < a. Arb's Q there is 1 - P with a radius that, in our
-// checks, stays near P itself for large a whatever the precision (at
-// a = 2^30, y = 0.9991 a: 1 - Q = -6e-172 +- 7.4e-169 from 802 bits up), so
-// 1 - Q is taken only where its ball shows full accuracy; else the series.
+// ln of the series' first term, a ln y - y - ln Gamma(a + 1), roughly (for
+// choosing a method and a precision only).
+double Log_Prefix_Estimate(const arb_t a, const arb_t y)
+{
+    Arb t, lg;
+    arb_get_mid_arb(t, y);
+    arb_log(t, t, 64);
+    arb_mul(t, t, a, 64);
+    arb_sub(t, t, y, 64);
+    arb_add_ui(lg, a, 1, 64);
+    arb_lgamma(lg, lg, 64);
+    arb_sub(t, t, lg, 64);
+    return arf_get_d(arb_midref(t), ARF_RND_NEAR);
+}
+
+// P(a, y) for y < a. 1 - Q with Q by Arb cancels -log2 P bits, at most
+// lost = -log2(first term) since the series' sum is >= 1; so Q is asked at
+// prec + lost + 16 bits, and its ball's own radius says whether that was
+// enough (nothing is assumed of Arb's method: a ball not accurate to
+// prec - 8 bits goes to the series). Near the mode at large a this is what
+// makes P cheap: the series needs about sqrt(2 a prec ln 2) terms there
+// (400000 at a = 2^30 and 128 bits, a tenth of a second), while 1 - Q cancels
+// a few bits only. In our checks (a = 10^6 to 2^30) Arb's Q is accurate
+// enough while prec + lost stays below some 300 to 1000 bits and is not
+// above (its asymptotic expansion's bound); the attempt is tried only while
+// lost <= 2 prec, where it costs milliseconds when it fails. Further below
+// the mode the series is short: its ratio y / (a + 1) is far from 1.
 void Lower_Below_Mode(arb_t res, const arb_t a, const arb_t y, slong prec)
 {
-    Upper_Arb(res, a, y, prec + 16);
-    arb_sub_ui(res, res, 1, prec + 16);
-    arb_neg(res, res);
-    if (arb_is_positive(res) && arb_rel_accuracy_bits(res) >= prec - 8)
-        return;
+    const double lost = std::max(0.0, -Log_Prefix_Estimate(a, y) / std::log(2.0));
+    if (std::isfinite(lost) && lost <= 2.0 * static_cast<double>(prec) + 64) {
+        const slong work = prec + 16 + static_cast<slong>(lost);
+        Upper_Arb(res, a, y, work);
+        arb_sub_ui(res, res, 1, work);
+        arb_neg(res, res);
+        if (arb_is_positive(res) && arb_rel_accuracy_bits(res) >= prec - 8)
+            return;
+    }
     const double terms = Series_Terms(a, y, prec);
     Lower_Series_Ball(res, a, y, prec, static_cast<long>(std::min(2 * terms + 1000, 2e9)));
 }
@@ -66,6 +115,15 @@ void Lower_Series_Ball(arb_t res, const arb_t a, const arb_t y, slong prec, long
     mag_init(lower);
     bool done = false;
     for (long k = 1; k <= max_terms; ++k) {
+        if (k % 4096 == 0) {
+            try {
+                Check_Deadline();
+            } catch (...) {
+                mag_clear(tail);
+                mag_clear(lower);
+                throw;
+            }
+        }
         arb_add_ui(d, a, static_cast<ulong>(k), prec);
         arb_mul(t, t, y, prec);
         arb_div(t, t, d, prec);

@@ -5,7 +5,26 @@
 // always possible; the caller raises the precision (Ziv's strategy).
 #pragma once
 
+#include <chrono>
+
 #include "arb_api.h"
+
+// The wall-time deadline of the arbiter's call on this thread, for the long
+// loops (the series' terms, the root's steps): while a Deadline_Scope
+// lives, Check_Deadline raises Calc_Error(Fault::Undecided) once it has
+// passed. Scopes nest; the innermost one counts. Without one, no deadline.
+class Deadline_Scope {
+public:
+    explicit Deadline_Scope(std::chrono::steady_clock::time_point deadline);
+    ~Deadline_Scope();
+    Deadline_Scope(const Deadline_Scope&) = delete;
+    Deadline_Scope& operator=(const Deadline_Scope&) = delete;
+
+private:
+    const std::chrono::steady_clock::time_point* previous_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+void Check_Deadline();
 
 void Log_Tail_Ball(arb_t res, const arb_t a, const arb_t y, bool upper, slong prec);
 void Log_Density_Ball(arb_t res, const arb_t a, const arb_t y, slong prec);

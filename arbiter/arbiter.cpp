@@ -2,6 +2,7 @@
 // the working precision until the ball decides the answer (Ziv's strategy).
 #include "arbiter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -38,19 +39,30 @@ public:
     {
     }
 
-    // attempt(prec) returns the answer once decided, nothing otherwise.
+    // attempt(prec) returns the answer once decided, nothing otherwise. The
+    // deadline is checked inside the long loops too (Check_Deadline), and
+    // before each step: a step at twice the precision costs at least twice
+    // the last one (Arb's multiplications grow at least linearly with the
+    // precision, the terms a series needs too), so where the deadline lies
+    // nearer than that the step could not finish, and the call ends now.
     template <class Attempt>
     auto Run(slong start, Attempt attempt) const
     {
+        const Deadline_Scope scope(deadline_);
         slong prec = start < cap_ ? start : cap_;
         for (;;) {
+            Check_Deadline();
+            const Clock::time_point begun = Clock::now();
             if (auto answer = attempt(prec))
                 return *answer;
-            if (prec >= cap_ || Clock::now() > deadline_)
+            const Clock::time_point now = Clock::now();
+            if (prec >= cap_ || now + 2 * (now - begun) > deadline_)
                 throw Calc_Error(Fault::Undecided);
             prec = 2 * prec < cap_ ? 2 * prec : cap_;
         }
     }
+
+    Clock::time_point Deadline() const { return deadline_; }
 
 private:
     slong cap_;
@@ -83,12 +95,42 @@ void Half(arb_t res, const fmpq_t v, slong prec)
     arb_mul_2exp_si(res, res, -1);
 }
 
+// log2 |q| rounded up, and 0 for |q| < 1: from the integers' sizes, so
+// without any limit on the exponent.
+slong Log2_Size(const fmpq_t q)
+{
+    const slong bits = static_cast<slong>(fmpz_bits(fmpq_numref(q))) -
+                       static_cast<slong>(fmpz_bits(fmpq_denref(q))) + 1;
+    return bits > 0 ? bits : 0;
+}
+
+// The bits beyond prec to which a = df / 2 and y = x / 2 are rounded into
+// their balls. Every ball stays rigorous whatever this is (Arb carries the
+// inputs' radii through); it only keeps the inputs' own roundings from
+// deciding the width. ln T moves with ln y by y^a e^-y / (Gamma(a) T) times
+// the relative change: for P at most a (the series' sum is >= 1), for Q
+// about y (Gamma(a, y) ~ y^(a-1) e^-y for large y); and with ln a by about
+// a |ln y| + a ln a. Rounded at prec bits alone, the inputs would widen
+// every ball by a factor a at df 2^31 -- no step decides near a midpoint
+// until the precision has climbed by those 31 bits, with lnGamma at 2^31
+// and the series at every step. The guard of 2 log2 max(a, y) + 2 log2 of
+// |ln y| + 16 covers the factors with room.
+slong Input_Guard(const fmpq_t df, const fmpq_t x)
+{
+    const slong size = std::max(Log2_Size(df), Log2_Size(x));
+    // |ln y| <= |log2 x| + 1 when x < 1: the denominator's bits.
+    const slong log_size = static_cast<slong>(
+        std::log2(2.0 + static_cast<double>(fmpz_bits(fmpq_denref(x)))));
+    return 2 * size + 2 * log_size + 16;
+}
+
 // ln T(x) for x > 0.
 void Log_Tail_At(arb_t res, const fmpq_t x, const fmpq_t df, bool upper, slong prec)
 {
     Arb a, y;
-    Half(a, df, prec);
-    Half(y, x, prec);
+    const slong guard = Input_Guard(df, x);
+    Half(a, df, prec + guard);
+    Half(y, x, prec + guard);
     Log_Tail_Ball(res, a, y, upper, prec);
 }
 
@@ -368,8 +410,9 @@ Label Arbiter_Density_Label(const Exact_Number& x_in, const Exact_Number& df_in,
     return Label_By(Budget(limits), Start_Precision(digits, df, x), digits,
                     [&](arb_t v, slong prec) {
                         Arb a, y;
-                        Half(a, df, prec);
-                        Half(y, x, prec);
+                        const slong guard = Input_Guard(df, x);
+                        Half(a, df, prec + guard);
+                        Half(y, x, prec + guard);
                         Log_Density_Ball(v, a, y, prec);
                         if (!log_scale)
                             arb_exp(v, v, prec);
@@ -493,10 +536,10 @@ double Start_U(double log_t, bool upper, double df)
 // double, then Newton's method kept inside it, bisecting where a step
 // leaves it (as Numerical Recipes' rtsafe). An approximation only: the
 // label is proved afterwards by the signs at its rounding midpoints.
-void Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, slong prec,
-                      double start)
+void Root_In_U(arb_t u, const fmpq_t df, bool upper, const arb_t target, slong prec,
+               double start, double first_width)
 {
-    Arb a, u, h, slope, step, lo, hi;
+    Arb a, h, slope, step, lo, hi;
     Half(a, df, prec);
     // h rises with u for the lower tail, falls for the upper one.
     const int rising = upper ? -1 : 1;
@@ -507,15 +550,14 @@ void Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, 
     };
     arb_set_d(u, start);
     int s0 = side(u);
-    if (s0 == 0) {
-        arb_exp(x, u, prec);
+    if (s0 == 0)
         return;
-    }
     // s0 > 0: the root is below u.
-    double width = 1;
+    double width = first_width;
     arb_set(lo, u);
     arb_set(hi, u);
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 200; ++i) {
+        Check_Deadline();
         Arb probe;
         arb_set_d(probe, s0 > 0 ? -width : width);
         arb_add(probe, u, probe, prec);
@@ -536,6 +578,7 @@ void Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, 
     arb_mul_2exp_si(u, u, -1);
     arb_get_mid_arb(u, u);
     for (int i = 0; i < 400; ++i) {
+        Check_Deadline();
         const int s = side(u);
         if (s == 0)
             break;
@@ -544,6 +587,13 @@ void Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, 
         else
             arb_set(lo, u);
         arb_div(step, h, slope, prec);
+        // Converged where Newton's own step is below the working precision
+        // (before the bracket's test: u - step then rounds to u itself, which
+        // would count as leaving the bracket and start a bisection of some
+        // 30 steps from the bracket's width down).
+        const slong scale_now = std::max<slong>(0, arf_abs_bound_lt_2exp_si(arb_midref(u)));
+        if (arb_is_finite(step) && arf_cmpabs_2exp_si(arb_midref(step), scale_now - prec + 24) < 0)
+            break;
         Arb next;
         arb_sub(next, u, step, prec);
         arb_get_mid_arb(next, next);
@@ -564,6 +614,32 @@ void Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, 
         if (arf_cmpabs_2exp_si(arb_midref(change), scale - prec + 24) < 0 ||
             arf_cmpabs_2exp_si(arb_midref(width_now), scale - prec + 24) < 0)
             break;
+    }
+}
+
+// The root first at 64 bits from the rough start, then at prec bits from
+// there: the steps from a start far off cost the most (each a tail, of
+// about 400000 terms of the series at df 2^31 near the mode), and at 64 bits
+// they cost least; the second pass needs a few Newton steps, its bracket
+// found from a width of 2^-30 in u.
+void Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, slong prec,
+                      double start)
+{
+    // The first bracket's width: ln x spreads by about sqrt(2 / df) for
+    // large df (the variance of X is 2 df), so a step of 1 in u would leave
+    // the region for the far tails at df 2^31 (each probe there one more
+    // long series below the mode, and some 20 bisections back).
+    const double spread = std::min(1.0, std::sqrt(8 / std::max(Estimate(df), 1e-300)));
+    Arb u;
+    if (prec > 96) {
+        Root_In_U(u, df, upper, target, 64, start, spread);
+        const double coarse = arf_get_d(arb_midref(u), ARF_RND_NEAR);
+        if (std::isfinite(coarse))
+            Root_In_U(u, df, upper, target, prec, coarse, std::ldexp(1.0, -30));
+        else
+            Root_In_U(u, df, upper, target, prec, start, spread);
+    } else {
+        Root_In_U(u, df, upper, target, prec, start, spread);
     }
     arb_exp(x, u, prec);
 }
@@ -594,6 +670,7 @@ Label Arbiter_Quantile_Label(const Exact_Number& p_in, const Exact_Number& df_in
             return upper ? Label{} : Infinite(false);
     }
     const Budget budget(limits);
+    const Deadline_Scope scope(budget.Deadline());
     // The target on the log scale: ln p, or p itself.
     Fmpq zero;
     const slong prec = static_cast<slong>(3.33 * digits + 64 +

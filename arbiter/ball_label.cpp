@@ -5,17 +5,18 @@
 
 namespace {
 
-// 10^e as a ball (exact for e >= 0).
+// 10^e as a ball. By binary powering at prec bits (arb_ui_pow_ui), never
+// as an exact integer: the labels of densities and tails far below the
+// extended range have exponents of 10^9 and more (f(2) at df 2^31 - 1 is
+// about 10^-9.6e9), whose exact power of ten would take gigabytes and
+// minutes; each of the ~2 log2|e| roundings of the powering is inside the
+// ball, so its relative radius is about 2 log2|e| 2^-prec. Powers below
+// 2^prec come out exact, as before.
 void Power_Of_Ten(arb_t res, slong e, slong prec)
 {
-    Fmpz p;
-    fmpz_ui_pow_ui(p, 10, static_cast<ulong>(e < 0 ? -e : e));
-    if (e >= 0) {
-        arb_set_fmpz(res, p);
-    } else {
-        arb_one(res);
-        arb_div_fmpz(res, res, p, prec);
-    }
+    arb_ui_pow_ui(res, 10, static_cast<ulong>(e < 0 ? -e : e), prec);
+    if (e < 0)
+        arb_inv(res, res, prec);
 }
 
 // floor(|v| 10^(N - E) + 1/2), the rounding to nearest with ties away from
@@ -34,11 +35,22 @@ bool Rounded_Scaled(fmpz_t k, const arb_t v, int digits, slong e, slong prec)
     return arb_get_unique_fmpz(k, s) != 0;
 }
 
-// A first guess of E with 10^(E-1) <= |v| < 10^E, from the binary exponent.
+// A first guess of E with 10^(E-1) <= |v| < 10^E, from the binary
+// exponent e2 (|v| < 2^e2): E = floor(e2 log10 2) + 1 is E or E + 1. The
+// product in a ball of 128 bits, since e2 may pass 2^53 (ln T of -10^18 and
+// below), where a double's product could be off by thousands; the
+// midpoint's floor is a guess only, which Ball_Label's steps correct.
 slong Exponent_Guess(const arb_t v)
 {
     const slong e2 = arf_abs_bound_lt_2exp_si(arb_midref(v));
-    return static_cast<slong>(std::floor(static_cast<double>(e2) * 0.30102999566398120)) + 1;
+    Arb t, ten;
+    arb_const_log2(t, 128);
+    arb_const_log10(ten, 128);
+    arb_div(t, t, ten, 128);
+    arb_mul_si(t, t, e2, 128);
+    Fmpz k;
+    arf_get_fmpz(k, arb_midref(t), ARF_RND_FLOOR);
+    return fmpz_get_si(k) + 1;
 }
 
 Label Make(const fmpz_t k, slong e, bool negative)

@@ -5,6 +5,7 @@
 // the exact cases at x = 0, the cap.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -191,6 +192,16 @@ TEST(Arbiter, Values_Of_30_And_50_Digits)
     EXPECT_GT(rows.size(), 200u);
     Check_Values(rows);
     Check_Values(Sample(Value_Rows(true), 6));
+}
+
+// Questions that once took seconds to minutes a call (a label's exponent of
+// 10^9 and more made as an exact power of ten; a lower tail at df 2^31
+// whose ball the inputs' rounding kept wide): make_arbiter_fast_rows.py.
+TEST(Arbiter, Labels_With_Huge_Exponents)
+{
+    const auto rows = Read_Table("arbiter_fast_rows.tsv");
+    EXPECT_GE(rows.size(), 15u);
+    Check_Values(rows);
 }
 
 TEST(DISABLED_Arbiter_Heavy, Values_Of_30_And_50_Digits)
@@ -383,6 +394,28 @@ TEST(Arbiter, Cap_Ends_In_Undecided)
             EXPECT_EQ(e.kind(), Fault::Undecided);
         }
     }
+}
+
+// The time cap holds inside a step, not only between steps: a 100-digit
+// lower quantile of 1e-300 at df 1e12 (about 15 s uncapped, its series of
+// millions of terms at each of the root's steps) ends in Undecided under a
+// cap of 0.2 s. The elapsed time is only compared with a bound far above
+// the cap and far below the uncapped run, so a slow or busy machine cannot
+// fail it; a deadline checked between precision steps alone would pass it.
+TEST(Arbiter, Time_Cap_Holds_Within_A_Step)
+{
+    Arbiter_Limits limits;
+    limits.max_seconds = 0.2;
+    const auto begun = std::chrono::steady_clock::now();
+    try {
+        Arbiter_Quantile_Label(Exact("1e-300"), Exact("1e12"), false, false, 100, limits);
+        ADD_FAILURE() << "an answer past the cap";
+    } catch (const Calc_Error& e) {
+        EXPECT_EQ(e.kind(), Fault::Undecided);
+    }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    EXPECT_LT(elapsed, 5.0);
 }
 
 TEST(Arbiter, Log_Tail_Enclosure_And_Exact_Extended)
