@@ -98,6 +98,20 @@ bool Ball_Label(Label& out, const arb_t v, int digits, slong prec)
             fmpz_set(k, low);
             ++e;
         }
+        if (fmpz_equal(k, low)) {
+            // 10^(N-1) at E also comes from |v| just below 10^(E-1), whose
+            // own N digits (at E - 1) are nines and end below: 0.9999999972
+            // is 0.999999997 to 9 digits, not 1. At E - 1 the scaled value
+            // either rounds below 10^N (those digits) or to 10^N (then |v|
+            // rounds up to 10^(E-1) and the label above stands).
+            Fmpz below;
+            if (!Rounded_Scaled(below, v, digits, e - 1, work))
+                return false;
+            if (fmpz_cmp(below, high) < 0 && fmpz_cmp(below, low) >= 0) {
+                out = Make(below, e - 1, negative);
+                return true;
+            }
+        }
         out = Make(k, e, negative);
         return true;
     }

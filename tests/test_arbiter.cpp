@@ -204,6 +204,15 @@ TEST(Arbiter, Labels_With_Huge_Exponents)
     Check_Values(rows);
 }
 
+// Tails just below 1, whose labels are nines (0.999999997), not the power
+// of ten above them: make_arbiter_power_rows.py.
+TEST(Arbiter, Labels_Just_Below_A_Power_Of_Ten)
+{
+    const auto rows = Read_Table("arbiter_power_rows.tsv");
+    EXPECT_GE(rows.size(), 12u);
+    Check_Values(rows);
+}
+
 TEST(DISABLED_Arbiter_Heavy, Values_Of_30_And_50_Digits)
 {
     Check_Values(Value_Rows(true));
