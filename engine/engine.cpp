@@ -754,7 +754,50 @@ Typed_Number Typed_From_Extended(Extended v)
     return {v, Exact_Of_Extended(v), true};
 }
 
+namespace {
+
+Answer Ask_In_Any_Range(const Question& q);
+
+}  // namespace
+
+// A critical value below the smallest normal number s is an error, as is
+// every answer outside the extended range. The upper quantile x* (P(X > x*)
+// = p) lies below s exactly when P(X > s) < p, which is possible only where
+// P(X <= s) >= 1 - p: P(X <= s) <= (s/2)^(df/2) / Gamma(df/2 + 1) is below
+// 1.2 exp(-5678 df) <= 2.6e-25 for df >= 0.01, while 1 - p >= 2^-64 for a p
+// read below 1, and 1 - p >= |ln p| / 2 >= 5e-21 for ln p <= -1e-20 (the
+// same holds for the two-sided pair's upper bound, at p/2). Only outside
+// those (df < 0.01, or ln p closer to 0) is that side asked, exactly, of the
+// arbiter, before the quantile itself, whose search would otherwise go
+// after a number far below any range (at df 1e-300 beyond what the
+// arbiter's integers can hold); a label below the range from anywhere else
+// is the same error.
 Answer Ask(const Question& q)
+{
+    const bool upper = q.form == Form::Upper_Quantile || q.form == Form::Two_Sided;
+    const bool quantile = upper || q.form == Form::Lower_Quantile;
+    if (upper && q.df.value > 0 && (q.df.value < 0.01L || (q.log_p && std::fabs(q.a.value) < 1e-20L))) {
+        try {
+            const Exact_Number p = q.form == Form::Two_Sided ? Exact_Half(Exact(q.a)) : Exact(q.a);
+            if (Arbiter_Tail_Sign(Exact_Smallest(), Exact(q.df), true, p, q.log_p) < 0)
+                return Fault_Answer(Fault::Underflow);
+        } catch (const Calc_Error& e) {
+            return Fault_Answer(e.kind());
+        } catch (const std::exception&) {
+            return Fault_Answer(Fault::Invalid_Op);
+        }
+    }
+    Answer answer = Ask_In_Any_Range(q);
+    if (quantile && !answer.fault)
+        for (const Label& l : answer.labels)
+            if (l.kind != Label::Kind::Finite || !(Extended_Of_Label(l) >= Smallest))
+                return Fault_Answer(Fault::Underflow);
+    return answer;
+}
+
+namespace {
+
+Answer Ask_In_Any_Range(const Question& q)
 {
     try {
         if (q.digits < Min_Digits || q.digits > Max_Digits ||
@@ -805,19 +848,15 @@ Answer Ask(const Question& q)
     return Fault_Answer(Fault::Invalid_Op);
 }
 
+}  // namespace
+
 // ------------------------------------------------------------ the former interface
 
 namespace {
 
-// The label of 9 digits Format_General shows for v > 0: the 18-digit
-// decimal (printf's, to nearest) rounded half up.
-Label Shown_Label(Extended v)
-{
-    Label l = Label_Of_Extended(v, 18);
-    const bool up = l.digits[9] >= '5';
-    l.digits.resize(9);
-    return up ? Next_Away(l) : l;
-}
+// The label of 9 digits Format_General shows for v > 0: that of v's exact
+// value, rounded to nearest.
+Label Shown_Label(Extended v) { return Label_Of_Extended(v, 9); }
 
 bool Less(const Label& a, const Label& b)
 {
@@ -825,21 +864,16 @@ bool Less(const Label& a, const Label& b)
 }
 
 // A value whose Format_General text is the label: `near` itself when it
-// shows so, else (near is then within about 5e-18 of the midpoint between
-// the two labels) the value a relative 1e-16 beside that midpoint on the
+// shows so, else (near then lies just across the midpoint between the two
+// labels) the value a relative 1e-16 beside that midpoint on the
 // label's side.
 Extended Printable(const Label& l, Extended near)
 {
     if (l.kind != Label::Kind::Finite || !(near > 0) || l.digits.size() != 9)
         return Extended_Of_Label(l);
-    // Without printing, where near is far from a midpoint: Format_General's
-    // 18-digit decimal of near is within half a unit of its 18th digit, a
-    // relative 5e-18 < 2^-55 of near, and its half-up rounding to 9 digits
-    // is its nearest label (a tie goes up, away from zero, as the label's
-    // own rule). So if every real within a relative 2^-55 of near has the
-    // label l, near shows as l. The interval asked about, near (1 -+ 2^-54)
-    // (1 - 2^-54 and 1 + 2^-54 exact, the products rounding by at most
-    // 2^-64), covers that one.
+    // Without printing, where near is far from a midpoint: if every real
+    // within a relative 2^-54 of near has the label l, near itself does,
+    // and Format_General shows its label.
     if (near >= Smallest && near < Inf) {
         const std::optional<Label> sure =
             Label_If_Certain(near * (1 - 0x1p-54L), near * (1 + 0x1p-54L), 9);

@@ -67,4 +67,29 @@ TEST(Engine_Interface, DensityAtZeroIsTheLimit)
     }
 }
 
+// Upper critical values below the smallest normal number s, at df far
+// below 1: an error, not a search for a number beyond any range (at df
+// 1e-300 it ended in an abort deep in the big integers). P(X <= s) =
+// (s/2)^(df/2) / Gamma(df/2 + 1) (1 - O(s)) is 1 - 5.7e-297 at df 1e-300
+// and 1 - 5.7e-3 at df 1e-6, so P(X > s) < 0.05 (0.025 for the pair's upper
+// bound) and the quantile lies below s; at df 0.01, P(X <= s) < 1e-24.
+TEST(Engine_Interface, UpperQuantilesBelowTheRangeAreAnError)
+{
+    for (const Form form : {Form::Upper_Quantile, Form::Two_Sided}) {
+        for (const char* df : {"1e-300", "1e-6"}) {
+            Question q;
+            q.form = form;
+            q.a = Typed("0.05");
+            q.df = Typed(df);
+            const Answer a = Ask(q);
+            ASSERT_TRUE(a.fault) << df;
+            EXPECT_EQ(*a.fault, Fault::Underflow) << df;
+        }
+    }
+    Question q;
+    q.a = Typed("0.05");
+    q.df = Typed("0.01");
+    EXPECT_FALSE(Ask(q).fault);
+}
+
 }  // namespace
