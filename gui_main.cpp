@@ -207,12 +207,7 @@ int Run_Plotting_Command(int argc, char* argv[])
             return Check_Plot_Path(QString::fromStdString(path)).toStdString();
         };
         writer.write = [](const Plot_Request& request, const std::string& path) {
-            Region region = Region::Upper;
-            if (request.region == Plot_Request::Region::Lower)
-                region = Region::Lower;
-            else if (request.region == Plot_Request::Region::Two_Sided)
-                region = Region::Two_Sided;
-            const Density_Picture picture{request.df, region, request.a, request.b};
+            const Density_Picture picture{request.df, request.region, request.a, request.b};
             return Write_Plot_File(picture, QString::fromStdString(path)).toStdString();
         };
         return Run_Any_Command(Arguments(argc, argv), std::cin, std::cout, std::cerr, writer);

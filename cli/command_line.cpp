@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "convert.h"
+#include "decimal_separator.h"
+#include "default_table.h"
 #include "label.h"
 #include "messages.h"
 #include "number_input.h"
@@ -109,7 +111,6 @@ const char* const Help_Text =
     "  --plot FILE          一つの値を求める形式 (--interval と --density を除く) と使い、\n"
     "                       答えを書くとともに、密度とその範囲を塗った図を FILE に\n"
     "                       描きます。形式は拡張子 (.svg か .png) で決まります。\n"
-    "                       自由度は整数 (1 から 2147483647) に限ります。\n"
     "                       ディスプレイは要りません。\n"
     CHISQUARE_TEST_HELP
     "  --distribution       確率と限界値、密度の図、限界値の表のウィンドウを開きます。\n"
@@ -135,63 +136,10 @@ const char* const Help_Text =
     "  2  不適切な入力 (「設定された値が不適切です」を標準エラーに書きます。\n"
     "     --df、--p、--digits の誤りはそのオプション名も書きます)、または引数の誤り\n";
 
-// The table's rows and columns when --df and --p do not choose others.
-const std::vector<DF_Range> Default_Table_DF = {{1, 30},  {40, 40}, {50, 50}, {60, 60},
-                                                {70, 70}, {80, 80}, {90, 90}, {100, 100}};
-const std::vector<std::string_view> Default_Table_P = {"0.995", "0.99", "0.975", "0.95", "0.9",
-                                                       "0.1",   "0.05", "0.025", "0.01", "0.005"};
-
-// The decimal point of the languages that write a comma, for a locale the
-// C library does not have (CLDR's, which the toolkit's windows use), and
-// the territories of those languages that write a point.
-constexpr std::string_view Comma_Languages[] = {
-    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu",
-    "fi", "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky",
-    "lt", "lv", "mk", "nb", "nl", "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl",
-    "sq", "sr", "sv", "tr", "uk", "uz", "vi"};
-constexpr std::string_view Point_Territories[] = {"de_CH", "de_LI", "it_CH", "es_MX", "es_US"};
-
-// The decimal point of the locale named by LC_ALL, LC_NUMERIC or LANG,
-// whichever is set first, as the windows take it: the C library's for that
-// name where it has the locale, else by its language; "." for none, for C
-// and POSIX. The program's own LC_NUMERIC (setlocale) when it is that
-// locale, as it is once the program has set its locale from the
-// environment; else a locale of its own for the question (newlocale, which
-// leaves a few bytes allocated where LOCPATH is set).
-std::string Locale_Decimal_Point()
-{
-    const char* name = nullptr;
-    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        name = std::getenv(variable);
-        if (name != nullptr && *name != '\0')
-            break;
-        name = nullptr;
-    }
-    const std::string_view n = name != nullptr ? name : "C";
-    if (n == "C" || n == "POSIX" || n.starts_with("C."))
-        return ".";
-    if (const char* current = std::setlocale(LC_NUMERIC, nullptr); current != nullptr && n == current)
-        return ::nl_langinfo(RADIXCHAR);
-    if (const locale_t numeric = ::newlocale(LC_NUMERIC_MASK, name, locale_t(0))) {
-        const std::string point = ::nl_langinfo_l(RADIXCHAR, numeric);
-        ::freelocale(numeric);
-        if (!point.empty())
-            return point;
-    }
-    // language[_territory][.codeset][@modifier]
-    const std::string_view language_territory = n.substr(0, n.find_first_of(".@"));
-    const std::string_view language = language_territory.substr(0, language_territory.find('_'));
-    const auto has = [](const auto& list, std::string_view item) {
-        return std::find(std::begin(list), std::end(list), item) != std::end(list);
-    };
-    return has(Comma_Languages, language) && !has(Point_Territories, language_territory) ? ","
-                                                                                          : ".";
-}
-
-// The window's decimal separator, read once.
+// The decimal separator of the user's locale, read once.
 const std::string& Decimal_Separator()
 {
-    static const std::string separator = Locale_Decimal_Point();
+    static const std::string separator = Locale_Decimal_Separator();
     return separator;
 }
 
@@ -413,12 +361,8 @@ Outcome Respond(const Settings& s, const std::vector<std::string_view>& fields,
     for (const Label& l : answer.labels)
         text += (text.empty() ? "" : "\t") + Format_Label(l, sep);
 
-    // The region, for a picture of a whole df (the only ones drawn).
-    using Region = Plot_Request::Region;
-    Plot_Request region{Region::Upper, 0, 0, 0};
-    if (q.df.exact_in_extended && q.df.value == std::floor(q.df.value) &&
-        q.df.value <= std::numeric_limits<std::int32_t>::max())
-        region.df = static_cast<std::int32_t>(q.df.value);
+    // The region, for its picture.
+    Plot_Request region{Region::Upper, q.df.value, 0, 0};
     switch (s.form) {
     case Form::Upper_Quantile:
         region = {Region::Upper, region.df, answer.values.front(), 0};
@@ -442,14 +386,6 @@ Outcome Respond(const Settings& s, const std::vector<std::string_view>& fields,
     return {Answered, text, region};
 }
 
-// Whether --plot can draw the df typed: the picture takes whole df only.
-bool Drawable_DF(std::string_view text, const std::string& sep)
-{
-    const std::optional<Typed_Number> df = Read_Typed_DF(text, sep);
-    return !df || (df->exact_in_extended && df->value == std::floor(df->value) &&
-                   df->value <= std::numeric_limits<std::int32_t>::max());
-}
-
 int One_Value(const Settings& s, const std::vector<std::string_view>& fields,
               const std::optional<std::string>& plot_file, const Plot_Writer& plot,
               std::ostream& out, std::ostream& err)
@@ -463,8 +399,6 @@ int One_Value(const Settings& s, const std::vector<std::string_view>& fields,
             err << "chisquare: " << reason << '\n' << std::flush;
             return Calculation_Failed;
         }
-        if (!Drawable_DF(fields.back(), sep))
-            return Usage_Error(err, "--plot の図は自由度が整数 (1 から 2147483647) のときだけ描けます");
     }
     const Outcome outcome = Respond(s, fields, sep);
     if (outcome.status != Answered) {
@@ -906,7 +840,7 @@ int Dispatch(const std::vector<std::string>& arguments, std::istream& in, std::o
                 return Option_Fault(err, "--df");
             dfs = *read;
         }
-        std::vector<std::string_view> ps = Default_Table_P;
+        std::vector<std::string_view> ps(std::begin(Default_Table_P), std::end(Default_Table_P));
         const std::string p_text = parser.Value("p");
         if (parser.Is_Set("p")) {
             ps = Split_P_List(p_text, sep);

@@ -26,20 +26,20 @@
 // command line.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "real.h"
+#include "region.h"
 
 // The region of a one-value answer, for its picture: the bound a (Upper,
-// Lower), or the two critical values a and b (Two_Sided). Pictures are
-// drawn for whole df only.
+// Lower), or the two critical values a and b (Two_Sided), for the df typed
+// (any real > 0, its nearest extended value).
 struct Plot_Request {
-    enum class Region { Upper, Lower, Two_Sided } region;
-    std::int32_t df;
+    Region region;
+    Extended df;
     Extended a;
     Extended b;
 };

@@ -10,6 +10,7 @@
 
 #include "arbiter.h"
 #include "calc_error.h"
+#include "density_plot.h"  // Chi2_Log_Density
 #include "engine.h"
 #include "exact_rational.h"
 #include "typed_number.h"

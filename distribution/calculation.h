@@ -16,10 +16,10 @@
 #include <QThread>
 
 #include "calc_error.h"
-#include "density_plot.h"  // Region
 #include "label.h"
 #include "question.h"
 #include "real.h"
+#include "region.h"
 
 struct Calc_Request {
     std::uint64_t generation = 0;

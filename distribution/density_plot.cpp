@@ -13,10 +13,10 @@
 #include <QPolygonF>
 #include <QString>
 
-#include "app.h"
+#include "convert.h"
+#include "decimal_separator.h"
 #include "label.h"
 #include "log_gamma.h"
-#include "convert.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ bool Has(Extended v) { return std::isfinite(v) && v >= 0; }
 
 QString Number_Text(Extended v)
 {
-    return QString::fromStdString(Format_Label(Label_Of_Extended(v, Default_Digits), Decimal_Separator()));
+    return QString::fromStdString(
+        Format_Label(Label_Of_Extended(v, Default_Digits), Locale_Decimal_Separator()));
 }
 
 // ln f(x) for x > 0. f(x) = (x/2)^n e^(-x/2) / (2 Gamma(n + 1)) with

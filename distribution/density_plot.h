@@ -12,11 +12,10 @@
 #include <QWidget>
 
 #include "real.h"
+#include "region.h"
 
 class QFont;
 class QPainter;
-
-enum class Region { Upper, Lower, Two_Sided, Interval };
 
 struct Density_Picture {
     Density_Picture(Extended df, Region region, Extended a, Extended b)

@@ -25,8 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app.h"
 #include "convert.h"
+#include "decimal_separator.h"
 #include "input_mark.h"
 #include "label.h"
 #include "typed_number.h"
@@ -42,10 +42,14 @@ constexpr Extended None = std::numeric_limits<Extended>::quiet_NaN();
 // A number of the window's own (a limit, an example) as its 9 digits.
 QString Text(Extended v)
 {
-    return QString::fromStdString(Format_Label(Label_Of_Extended(v, Default_Digits), Decimal_Separator()));
+    return QString::fromStdString(
+        Format_Label(Label_Of_Extended(v, Default_Digits), Locale_Decimal_Separator()));
 }
 
-QString Shown(const Label& l) { return QString::fromStdString(Format_Label(l, Decimal_Separator())); }
+QString Shown(const Label& l)
+{
+    return QString::fromStdString(Format_Label(l, Locale_Decimal_Separator()));
+}
 
 // A number as typed, to the digits shown.
 QString Shown(const Typed_Number& t, int digits) { return Shown(Exact_Label(t.exact, digits)); }
@@ -336,7 +340,7 @@ void Distribution_Window::Log_Toggled()
     // digits shown, or the probability of a typed logarithm), and that
     // text is then what is asked; a computed one is computed again.
     if (From == Source::Probability && Current_Region() != Region::Two_Sided) {
-        const std::string sep = Decimal_Separator();
+        const std::string sep = Locale_Decimal_Separator();
         const QString text = P_Edit->text().trimmed();
         const std::optional<QString> inside = Exp_Inside(text);
         const int digits = Digits_Box->value();
@@ -417,7 +421,7 @@ void Distribution_Window::Recalculate()
         was_refused = was_refused || Is_Marked(edit);
         Mark_Input(edit, false, {});
     }
-    const std::string sep = Decimal_Separator();
+    const std::string sep = Locale_Decimal_Separator();
     const Region region = Current_Region();
     const int digits = Digits_Box->value();
     const bool log_shown = Log_Shown();
@@ -651,7 +655,7 @@ void Distribution_Window::Show_Facts(const Calc_Result& res)
         f.log_density_estimate
             ? QStringLiteral("小さすぎて表示しません (ln f ≈ %1)")
                   .arg(QString::fromStdString(Format_Label(
-                      Label_Of_Extended(*f.log_density_estimate, 3), Decimal_Separator())))
+                      Label_Of_Extended(*f.log_density_estimate, 3), Locale_Decimal_Separator())))
             : QString());
     Density_Edit->setToolTip(f.error);
 }

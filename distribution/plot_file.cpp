@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -240,8 +241,8 @@ QString Save_File_Safely(const QString& path, const QByteArray& bytes)
 
 QString Render_Plot_File(const Density_Picture& picture, bool svg, QByteArray& bytes)
 {
-    if (picture.df < 1)
-        return QStringLiteral("自由度は 1 以上の整数です");
+    if (!(picture.df > 0) || !std::isfinite(picture.df))
+        return QStringLiteral("自由度は 0 より大きい有限の数です");
     const QString no_memory = QStringLiteral("図を描けません (%1)").arg(System_Reason(ENOMEM));
     try {
         bytes.clear();

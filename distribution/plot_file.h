@@ -17,7 +17,7 @@
 #include <QSize>
 #include <QString>
 
-#include "density_plot.h"  // Region, Density_Picture
+#include "density_plot.h"  // Density_Picture
 
 // The picture's size in a file: pixels of a PNG, the SVG's size and view box.
 inline constexpr QSize Plot_File_Size(800, 500);

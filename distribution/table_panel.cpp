@@ -24,9 +24,10 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "app.h"
 #include "calculation.h"  // Exact_Label
 #include "convert.h"
+#include "decimal_separator.h"
+#include "default_table.h"
 #include "engine.h"
 #include "label.h"
 #include "question.h"
@@ -53,17 +54,16 @@ struct Table_Panel::Job {
     std::atomic<bool> cancelled{false};
 };
 
-QString Default_DF_List() { return QStringLiteral("1-30, 40, 50, 60, 70, 80, 90, 100"); }
+QString Default_DF_List() { return QString::fromStdString(Default_Table_DF_Text()); }
 
 QString Default_P_List(const QString& sep)
 {
-    QString text = QStringLiteral("0.995 0.99 0.975 0.95 0.9 0.1 0.05 0.025 0.01 0.005");
-    return text.replace(u'.', sep);
+    return QString::fromStdString(Default_Table_P_Text(sep.toStdString()));
 }
 
 Table_Panel::Table_Panel(QWidget* parent) : QWidget(parent)
 {
-    const QString sep = QString::fromStdString(Decimal_Separator());
+    const QString sep = QString::fromStdString(Locale_Decimal_Separator());
     DF_List = new QLineEdit(Default_DF_List(), this);
     DF_List->setObjectName(QStringLiteral("DF_List"));
     DF_List->setAccessibleName(QStringLiteral("自由度の並び"));
@@ -215,7 +215,7 @@ void Table_Panel::Start()
     if (Current)
         Current->cancelled = true;
     Current.reset();
-    const std::string sep = Decimal_Separator();
+    const std::string sep = Locale_Decimal_Separator();
     const std::string df_text = DF_List->text().toStdString();
     const std::string p_text = P_List->text().toStdString();
     const auto items = Read_Real_DF_List(df_text, sep);
@@ -408,7 +408,7 @@ QString Table_Panel::Corner_Text() const
 
 QString Table_Panel::Joined(QChar separator, bool plain) const
 {
-    const std::string sep = Decimal_Separator();
+    const std::string sep = Locale_Decimal_Separator();
     QStringList lines;
     QStringList header{Corner_Text()};
     for (int c = 0; c < Table->columnCount(); ++c) {

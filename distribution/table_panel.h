@@ -94,8 +94,7 @@ private:
     std::vector<int> Column_Width;  // grown as cells arrive
 };
 
-// The default lists, as the command line's table has them: df 1 to 30, 40,
-// 50, ..., 100; p = 0.995, 0.99, 0.975, 0.95, 0.9, 0.1, 0.05, 0.025, 0.01,
-// 0.005 (written with the decimal separator sep).
+// The default lists (default_table.h, the command line's table's too) as
+// the boxes show them, the probabilities with the decimal separator sep.
 QString Default_DF_List();
 QString Default_P_List(const QString& sep);

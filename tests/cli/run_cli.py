@@ -449,13 +449,15 @@ def group_table(program, reference_dir, version):
 
 def group_plot(program, reference_dir, version):
     """--plot FILE beside a one-value form: the value on standard output as
-    without it, and the picture in FILE, its format from the extension; a
-    file that cannot be written is an error with status 1."""
+    without it, and the picture in FILE, its format from the extension, for
+    whole and real df (an SVG titled with its df); a file that cannot be
+    written is an error with status 1."""
     import struct
     import tempfile
     import xml.etree.ElementTree as ElementTree
     tally = Tally()
     report = tally.report
+    real = {(" ".join(o), n): w for o, n, w in read_forms(reference_dir, "real_df")}
 
     with tempfile.TemporaryDirectory() as tmp:
         for name, form, value in (
@@ -463,9 +465,14 @@ def group_plot(program, reference_dir, version):
                 ("critical value as PNG", ["0.05", "5"], "11.0704977\n"),
                 ("lower tail as SVG", ["--lower-tail", "2", "5"], "0.150854964\n"),
                 ("lower critical value as PNG", ["--lower", "0.05", "1"], "0.00393214\n"),
-                ("two-sided as SVG", ["--two-sided", "0.05", "10"], "3.24697278\t20.4831774\n")):
+                ("two-sided as SVG", ["--two-sided", "0.05", "10"], "3.24697278\t20.4831774\n"),
+                ("critical value, df 2.5, as SVG", ["0.05", "2.5"], real[("", "0.05 2.5")] + "\n"),
+                ("upper tail, df 0.5, as SVG", ["--upper-tail", "3.5", "0.5"],
+                 real[("--upper-tail", "3.5 0.5")] + "\n"),
+                ("two-sided, df 0.5, as PNG", ["--two-sided", "0.05", "0.5"],
+                 real[("--two-sided", "0.05 0.5")] + "\n")):
             suffix = ".svg" if "SVG" in name else ".PNG"
-            path = os.path.join(tmp, name.replace(" ", "_") + suffix)
+            path = os.path.join(tmp, name.replace(" ", "_").replace(",", "") + suffix)
             out, err, status = run(program, ["--plot", path] + form)
             problems = []
             if (out, err, status) != (value, "", 0):
@@ -475,6 +482,9 @@ def group_plot(program, reference_dir, version):
                     root = ElementTree.parse(path).getroot()
                     if not root.tag.endswith("svg") or len(list(root.iter())) < 10:
                         problems.append("an SVG without a drawing: %r" % root.tag)
+                    titles = [e.text for e in root.iter() if e.tag.endswith("title")]
+                    if titles[:1] != ["カイ二乗分布 (自由度 %s)" % form[-1]]:
+                        problems.append("SVG titled %r" % titles[:1])
                 except (OSError, ElementTree.ParseError) as e:
                     problems.append("no SVG that parses: %s" % e)
             else:
@@ -867,7 +877,8 @@ def group_digits(program, reference_dir, version):
 def group_real_df(program, reference_dir, version):
     """Real df from 0.001 to 1e12 against cli_forms.tsv (quantiles, tails,
     densities, rows beside the rounding midpoints, answers below the range);
-    real df typed in the comma locale and in tables; the picture's whole df."""
+    real df typed in the comma locale and in tables; a whole df typed as a
+    decimal in a picture."""
     import tempfile
     tally = Tally()
     rows = read_forms(reference_dir, "real_df")
@@ -890,8 +901,6 @@ def group_real_df(program, reference_dir, version):
              "df\t0,05\n2,5\t%s\n" % value.replace(".", ","), "", 0),
             ("table refuses a real df range", ["--table", "--df", "0.5-3"], {}, "",
              "chisquare: --df: " + FAULT + "\n", 2),
-            ("plot refuses a df it cannot draw",
-             ["--plot", os.path.join(tmp, "a.svg"), "0.05", "2.5"], {}, "", Usage("--plot"), 2),
             ("plot of a whole df typed as a decimal",
              ["--plot", os.path.join(tmp, "b.svg"), "0.05", "5.0"], {}, "11.0704977\n", "", 0),
         ])

@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -421,9 +420,12 @@ void Tst_Distribution_Window::calculation_error_on_the_status_line()
     QCOMPARE(w.X_Edit->text(), QString());
 }
 
+// The separator is the one of the locale the environment names, as for the
+// command line (decimal_separator.h).
 void Tst_Distribution_Window::comma_locale()
 {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QByteArray numeric = qgetenv("LC_NUMERIC");
+    qputenv("LC_NUMERIC", "de_DE.UTF-8");
     {
         Distribution_Window w;
         w.show();
@@ -434,7 +436,7 @@ void Tst_Distribution_Window::comma_locale()
         QTRY_COMPARE_WITH_TIMEOUT(w.P_Edit->text(), QStringLiteral("0,0347877805"), Wait_Ms);
         QVERIFY(w.Table->P_List->text().startsWith(QStringLiteral("0,995 0,99")));
     }
-    QLocale::setDefault(QLocale::c());
+    qputenv("LC_NUMERIC", numeric);
 }
 
 void Tst_Distribution_Window::controls()
