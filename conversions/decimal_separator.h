@@ -3,7 +3,7 @@
 // orders them), its decimal point as the C library has it, or by its
 // language where the C library does not have that locale. "." for none, C
 // and POSIX. The command line and the distribution window read and write
-// numbers with it.
+// numbers with it; the calculator window keeps Qt's (window/app.h).
 #pragma once
 
 #include <string>

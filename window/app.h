@@ -1,7 +1,7 @@
 // The application around the main window: its title (taken from the program
 // file's name), the message boxes every part of the program shows, the
-// report of an error that escapes an event handler, and the one place that
-// knows the locale's decimal separator.
+// report of an error that escapes an event handler, and the calculator's
+// decimal separator.
 #pragma once
 
 #include <functional>
@@ -47,5 +47,8 @@ void Run_Handler(const std::function<void()>& handler) noexcept;
 
 // The decimal separator of the user's locale (the default QLocale, that is
 // the system's unless a test pins it), as UTF-8, for reading p and writing
-// the result.
+// the result. The calculator keeps Qt's: the locale data of the toolkit
+// (CLDR's) differ from the C library's and from Locale_Decimal_Separator's
+// language table for some locales, and a program or test can set the
+// default QLocale, which no reading of the environment sees.
 std::string Decimal_Separator();
