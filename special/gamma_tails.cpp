@@ -283,10 +283,15 @@ struct Core {
 // powers taken make the rest below 1e-22 of the sum. The expansion is cut
 // where the next term falls below 1e-22 relative, or after its 12 terms
 // (a^-11 |C_11| < 1e-21 for a >= 50); the last term taken is counted as
-// the bound of what is left: the expansion is asymptotic and its terms
-// fall by a factor of 10 or more each here, but that the rest is below the
-// last term is not proved: the verification program checks this region
-// with the others. The tail is e^(-z^2) B, B = erfcx(z)/2 +- s/sqrt(2 pi a):
+// the bound of what is left. That bound is verified, not proved: the
+// expansion is asymptotic and its terms fall by a factor of 10 or more
+// each here, but no published bound of its remainder is applied (Paris,
+// J. Comput. Appl. Math. 147, 2002, bounds it, DLMF 8.12; not worked out
+// for this region). verify_bounds finds every error within the bound here:
+// 67000 points (both tails), largest error over bound 0.265
+// (special/verify_bounds_results.txt; not yet the 10^6 of the others,
+// which the arbiter makes slow at large df near the mode).
+// The tail is e^(-z^2) B, B = erfcx(z)/2 +- s/sqrt(2 pi a):
 // for Q, s < 0, but |s/sqrt(2 pi a)| stays below a quarter of erfcx(z)/2 in
 // this range, so B loses at most a factor 4/3 to cancellation. Errors: z^2
 // (Log1p_Minus's bound times a, and the roundings of mu, y - a being exact
