@@ -580,7 +580,8 @@ void Tst_Distribution_Window::table_cancel()
     t.P_List->setText(QStringLiteral("0.1 0.05 0.025 0.01 0.005"));
     t.Start();
     QVERIFY(t.Running() && t.Progress->isVisibleTo(&t) && t.Cancel_Button->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(t.Progress->value() >= 2, Wait_Ms);
+    // Row 5 (df 5), read below, done before the cancel.
+    QTRY_VERIFY_WITH_TIMEOUT(t.Progress->value() >= 5, Wait_Ms);
     t.Cancel();
     QVERIFY(!t.Running());
     QVERIFY(t.Status->text().contains(QStringLiteral("中止")));
