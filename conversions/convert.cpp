@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "label.h"
+#include "typed_number.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ locale_t C_Locale()
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", nullptr);
     return loc;
 }
-
-// Exponents are read up to this cap: it is beyond the length of any text that
-// fits in memory, so a capped exponent still decides between overflow and
-// underflow correctly, and the sums below cannot overflow 64 bits.
-constexpr std::int64_t Exp_Cap = 1'000'000'000'000'000;
 
 // 0.d1d2... x 10^E: a value at or above 0.1 x 10^4934 exceeds the largest
 // extended value (about 1.19e4932); one below 10^-4960 is under half the
@@ -51,74 +47,24 @@ int Hex_Value(char c)
 
 std::optional<Extended> Str_To_Real(std::string_view text, std::string_view sep)
 {
-    sep = Sep_Or_Dot(sep);
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n && text[i] == ' ')
-        ++i;
-
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-
-    const std::size_t int_begin = i;
-    while (i < n && Is_Digit(text[i]))
-        ++i;
-    const std::string_view int_digits = text.substr(int_begin, i - int_begin);
-
-    bool has_sep = false;
-    std::string_view frac_digits;
-    if (text.substr(i).starts_with(sep)) {
-        has_sep = true;
-        i += sep.size();
-        const std::size_t frac_begin = i;
-        while (i < n && Is_Digit(text[i]))
-            ++i;
-        frac_digits = text.substr(frac_begin, i - frac_begin);
-    }
-    if (int_digits.empty() && frac_digits.empty() && !has_sep)
+    // The grammar's one scanner (typed_number.h): significant digits only, as
+    // 0.ddd x 10^lead_exp, the written exponent read up to a cap that still
+    // tells overflow from underflow.
+    const std::optional<Scanned_Number> scanned = Scan_Number(text, sep);
+    if (!scanned)
         return std::nullopt;
-
-    std::int64_t exponent = 0;
-    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
-        bool exp_negative = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            exp_negative = text[i] == '-';
-            ++i;
-        }
-        while (i < n && Is_Digit(text[i])) {
-            exponent = std::min(exponent * 10 + (text[i] - '0'), Exp_Cap);
-            ++i;
-        }
-        if (exp_negative)
-            exponent = -exponent;
-    }
-
-    while (i < n && text[i] == ' ')
-        ++i;
-    if (i != n)
-        return std::nullopt;
-
-    // Significant digits only, as 0.ddd x 10^lead_exp.
-    std::string digits;
-    digits.reserve(int_digits.size() + frac_digits.size());
-    digits.append(int_digits).append(frac_digits);
-    const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos)
+    const Decimal& d = scanned->decimal;
+    const bool negative = d.negative;
+    if (d.digits.empty())
         return negative ? -0.0L : 0.0L;
-    const std::size_t last = digits.find_last_not_of('0');
-    const std::int64_t lead_exp = static_cast<std::int64_t>(int_digits.size()) -
-                                  static_cast<std::int64_t>(first) + exponent;
+    const std::int64_t lead_exp = d.exponent;
     if (lead_exp > Max_Lead_Exp)
         return std::nullopt;
     if (lead_exp < Min_Lead_Exp)
         return negative ? -0.0L : 0.0L;
 
     std::string normal = negative ? "-0." : "0.";
-    normal.append(digits, first, last - first + 1);
+    normal += d.digits;
     normal += 'e';
     normal += std::to_string(lead_exp);
 

@@ -1,5 +1,6 @@
 #include "typed_number.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -42,7 +43,7 @@ Extended Read_Rounded(const std::string& text, int mode)
 
 }  // namespace
 
-std::optional<Decimal> Decimal_From_Text(std::string_view text, std::string_view sep)
+std::optional<Scanned_Number> Scan_Number(std::string_view text, std::string_view sep)
 {
     if (sep.empty())
         sep = ".";
@@ -50,9 +51,10 @@ std::optional<Decimal> Decimal_From_Text(std::string_view text, std::string_view
     std::size_t i = 0;
     while (i < n && text[i] == ' ')
         ++i;
-    Decimal out;
+    Scanned_Number out;
+    Decimal& d = out.decimal;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
-        out.negative = text[i] == '-';
+        d.negative = text[i] == '-';
         ++i;
     }
     const std::size_t int_begin = i;
@@ -80,13 +82,11 @@ std::optional<Decimal> Decimal_From_Text(std::string_view text, std::string_view
             ++i;
         }
         while (i < n && Is_Digit(text[i])) {
-            exponent = exponent * 10 + (text[i] - '0');
-            if (exponent > 2 * Exponent_Cap)
-                return std::nullopt;
+            out.written_exponent =
+                std::min(out.written_exponent * 10 + (text[i] - '0'), Scanned_Exponent_Cap);
             ++i;
         }
-        if (exp_negative)
-            exponent = -exponent;
+        exponent = exp_negative ? -out.written_exponent : out.written_exponent;
     }
     while (i < n && text[i] == ' ')
         ++i;
@@ -94,17 +94,26 @@ std::optional<Decimal> Decimal_From_Text(std::string_view text, std::string_view
         return std::nullopt;
 
     std::string digits;
+    digits.reserve(int_digits.size() + frac_digits.size());
     digits.append(int_digits).append(frac_digits);
     const std::size_t first = digits.find_first_not_of('0');
     if (first == std::string::npos)
         return out;  // zero, its sign kept
     const std::size_t last = digits.find_last_not_of('0');
-    out.exponent = static_cast<std::int64_t>(int_digits.size()) -
-                   static_cast<std::int64_t>(first) + exponent;
-    if (out.exponent > Exponent_Cap || out.exponent < -Exponent_Cap)
-        return std::nullopt;
-    out.digits = digits.substr(first, last - first + 1);
+    d.exponent = static_cast<std::int64_t>(int_digits.size()) -
+                 static_cast<std::int64_t>(first) + exponent;
+    d.digits = digits.substr(first, last - first + 1);
     return out;
+}
+
+std::optional<Decimal> Decimal_From_Text(std::string_view text, std::string_view sep)
+{
+    const std::optional<Scanned_Number> s = Scan_Number(text, sep);
+    if (!s || s->written_exponent > 2 * Exponent_Cap)
+        return std::nullopt;
+    if (s->decimal.exponent > Exponent_Cap || s->decimal.exponent < -Exponent_Cap)
+        return std::nullopt;
+    return s->decimal;
 }
 
 Exact_Number Exact_From_Decimal(const Decimal& d)

@@ -1,7 +1,7 @@
-// The number as typed, exactly: the decimal the text stands for (Str_To_Real's
-// grammar, conversions/convert.h), as the arbiter's exact rational, and the
-// extended values just below and above it; and the exact rounding midpoints
-// of labels. What is typed is the question: the arbiter takes it exactly and
+// The number as typed, exactly: the decimal the text stands for (the one
+// scanner of the number grammar, which Str_To_Real in conversions/convert.h
+// reads too), as the arbiter's exact rational, and the extended values just
+// below and above it; and the exact rounding midpoints of labels. What is typed is the question: the arbiter takes it exactly and
 // the fast phase counts its reading into extended in its bound.
 #pragma once
 
@@ -22,10 +22,25 @@ struct Decimal {
     std::int64_t exponent = 0;
 };
 
-// Spaces, an optional sign, digits with at most one separator (a lone
-// separator reads 0), an optional exponent "E"/"e" with optional sign and
-// digits, spaces: the decimal it stands for, or nullopt if the text does not
-// match (or its exponent is beyond +-10^6, far outside any answer's range).
+// The number grammar: spaces (U+0020), an optional sign, digits with at most
+// one separator (a lone separator reads 0; an empty sep stands for "."), an
+// optional exponent "E"/"e" with optional sign and zero or more digits,
+// spaces. The decimal the text stands for (exponent 0 for zero, its sign
+// kept), with the exponent as written, its magnitude read up to
+// Scanned_Exponent_Cap; nullopt if the text does not match.
+// The cap is beyond the length of any text that fits in memory, so a capped
+// exponent still tells a value too large from one too small, and the decimal's
+// exponent (the written one plus at most the text's length) cannot overflow.
+inline constexpr std::int64_t Scanned_Exponent_Cap = 1'000'000'000'000'000;
+struct Scanned_Number {
+    Decimal decimal;
+    std::int64_t written_exponent = 0;  // magnitude, at most the cap
+};
+std::optional<Scanned_Number> Scan_Number(std::string_view text, std::string_view sep);
+
+// The text's decimal by the grammar above, or nullopt if the text does not
+// match or its exponent (as written beyond +-2 x 10^6, or the decimal's beyond
+// +-10^6) is far outside any answer's range.
 std::optional<Decimal> Decimal_From_Text(std::string_view text, std::string_view sep);
 
 Exact_Number Exact_From_Decimal(const Decimal& d);
