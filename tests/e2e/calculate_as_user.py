@@ -194,6 +194,51 @@ def find(node, test, depth=0):
     return None
 
 
+def top_level(a11y_app, test):
+    """The application's top-level window whose accessible name passes test
+    (Qt names it by its caption), or None."""
+    for i in range(a11y_app.get_child_count()):
+        w = a11y_app.get_child_at_index(i)
+        if w is not None and test(w.get_name() or ""):
+            return w
+    return None
+
+
+def edit_box(frame, name):
+    return wait_for("the edit box " + name,
+                    lambda: find(frame, lambda n: n.get_name() == name
+                                 and "EditableText" in n.get_interfaces()))
+
+
+def focused_x_window(display_name, app):
+    """A connection to the X server and the program's window on it, which
+    then has the input focus."""
+    from Xlib import display as xdisplay
+    d = xdisplay.Display(display_name)
+    window = wait_for("its X window", lambda: x_window_of(d, app.pid))
+    focus(d, window)
+    return d, window
+
+
+def centre(node, Atspi):
+    ext = node.get_extents(Atspi.CoordType.SCREEN)
+    return ext.x + ext.width // 2, ext.y + ext.height // 2
+
+
+def text_of(node, Atspi):
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def type_into(d, node, typed, Atspi):
+    """Clicks into the edit box, waits for its focus, types and waits for
+    the text to show."""
+    click(d, *centre(node, Atspi))
+    wait_for("the focus in " + node.get_name(),
+             lambda: node.get_state_set().contains(Atspi.StateType.FOCUSED))
+    type_text(d, typed)
+    wait_for("%r in %s" % (typed, node.get_name()), lambda: text_of(node, Atspi) == typed)
+
+
 def dump(node, depth=0, out=None):
     out = [] if out is None else out
     try:
@@ -256,51 +301,21 @@ def run(command, use):
 
 def use(a11y_app, app, display_name, Atspi):
     """Types the inputs, calculates, reads the result and closes the window."""
-    from Xlib import X, display as xdisplay
-    from Xlib.protocol import event
-
     def named(role, name):
         return lambda n: n.get_role() == role and n.get_name() == name
 
     # The top-level widget is a child of the application named by its
     # caption (Qt gives a plain QWidget window the role "filler").
-    def top_level():
-        for i in range(a11y_app.get_child_count()):
-            w = a11y_app.get_child_at_index(i)
-            if w is not None and w.get_name() == "Form1":
-                return w
-        return None
-
-    frame = wait_for("its window", top_level)
+    frame = wait_for("its window", lambda: top_level(a11y_app, lambda name: name == "Form1"))
     label = wait_for("the result line", lambda: find(frame, named(Atspi.Role.LABEL, PROMPT)))
     button = wait_for("the Calculate button", lambda: find(frame, named(Atspi.Role.PUSH_BUTTON, CALC)))
+    p_edit, df_edit = edit_box(frame, P_EDIT), edit_box(frame, DF_EDIT)
 
-    def edit(name):
-        return wait_for("the edit box " + name,
-                        lambda: find(frame, lambda n: n.get_name() == name
-                                     and "EditableText" in n.get_interfaces()))
-
-    p_edit, df_edit = edit(P_EDIT), edit(DF_EDIT)
-
-    d = xdisplay.Display(display_name)
-    window = wait_for("its X window", lambda: x_window_of(d, app.pid))
-    focus(d, window)
-
-    def centre(node):
-        ext = node.get_extents(Atspi.CoordType.SCREEN)
-        return ext.x + ext.width // 2, ext.y + ext.height // 2
-
-    def text_of(node):
-        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
-
+    d, window = focused_x_window(display_name, app)
     for node, typed in ((p_edit, "0.05"), (df_edit, "1")):
-        click(d, *centre(node))
-        wait_for("the focus in " + node.get_name(),
-                 lambda: node.get_state_set().contains(Atspi.StateType.FOCUSED))
-        type_text(d, typed)
-        wait_for("%r in %s" % (typed, node.get_name()), lambda: text_of(node) == typed)
+        type_into(d, node, typed, Atspi)
 
-    click(d, *centre(button))
+    click(d, *centre(button, Atspi))
     shown = wait_for("a result", lambda: label.get_name() if label.get_name() != PROMPT else None)
     if shown != EXPECTED:
         raise Failure("the result line reads %r, expected %r" % (shown, EXPECTED))

@@ -18,56 +18,28 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calculate_as_user import (Failure, click, close_as_a_close_box, find, focus,  # noqa: E402
-                               main_of, type_text, wait_for, x_window_of)
+from calculate_as_user import (Failure, close_as_a_close_box, edit_box, find,  # noqa: E402
+                               focused_x_window, main_of, text_of, top_level, type_into,
+                               wait_for)
 
 TITLE = "カイ二乗分布"
 EXPECTED_X = "11.0704977"
 
 
 def use(a11y_app, app, display_name, Atspi):
-    from Xlib import X, display as xdisplay
-    from Xlib.protocol import event
-
-    def top_level():
-        for i in range(a11y_app.get_child_count()):
-            w = a11y_app.get_child_at_index(i)
-            if w is not None and TITLE in (w.get_name() or ""):
-                return w
-        return None
-
-    frame = wait_for("a window titled %s" % TITLE, top_level)
-
-    def edit(name):
-        return wait_for("the edit box " + name,
-                        lambda: find(frame, lambda n: n.get_name() == name
-                                     and "EditableText" in n.get_interfaces()))
-
-    df_edit, p_edit, x_edit = edit("自由度"), edit("確率"), edit("x")
+    frame = wait_for("a window titled %s" % TITLE,
+                     lambda: top_level(a11y_app, lambda name: TITLE in name))
+    df_edit, p_edit, x_edit = (edit_box(frame, name) for name in ("自由度", "確率", "x"))
     wait_for("the picture グラフ", lambda: find(frame, lambda n: n.get_name() == "グラフ"))
 
-    d = xdisplay.Display(display_name)
-    window = wait_for("its X window", lambda: x_window_of(d, app.pid))
-    focus(d, window)
-
-    def centre(node):
-        ext = node.get_extents(Atspi.CoordType.SCREEN)
-        return ext.x + ext.width // 2, ext.y + ext.height // 2
-
-    def text_of(node):
-        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
-
+    d, window = focused_x_window(display_name, app)
     for node, typed in ((df_edit, "5"), (p_edit, "0.05")):
-        click(d, *centre(node))
-        wait_for("the focus in " + node.get_name(),
-                 lambda: node.get_state_set().contains(Atspi.StateType.FOCUSED))
-        type_text(d, typed)
-        wait_for("%r in %s" % (typed, node.get_name()), lambda: text_of(node) == typed)
+        type_into(d, node, typed, Atspi)
 
     try:
-        shown = wait_for("the bound x", lambda: text_of(x_edit) == EXPECTED_X and EXPECTED_X)
+        shown = wait_for("the bound x", lambda: text_of(x_edit, Atspi) == EXPECTED_X and EXPECTED_X)
     except Failure:
-        raise Failure("x reads %r, expected %r" % (text_of(x_edit), EXPECTED_X))
+        raise Failure("x reads %r, expected %r" % (text_of(x_edit, Atspi), EXPECTED_X))
 
     close_as_a_close_box(d, window, app)
     print("df 5, 確率 0.05: x %r; closed by WM_DELETE_WINDOW, status 0" % shown)

@@ -27,8 +27,9 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calculate_as_user import (Failure, click, close_as_a_close_box, find, focus,  # noqa: E402
-                               main_of, type_text, wait_for, x_window_of)
+from calculate_as_user import (Failure, centre, click, close_as_a_close_box, find,  # noqa: E402
+                               focused_x_window, main_of, text_of, top_level, type_text,
+                               wait_for)
 
 TITLE = "カイ二乗分布"
 EXPECTED_P = "0.157299207"
@@ -60,33 +61,16 @@ def write_png(path, width, height, bgrx):
 
 
 def use(a11y_app, app, display_name, Atspi):
-    from Xlib import display as xdisplay
-
-    def top_level():
-        for i in range(a11y_app.get_child_count()):
-            w = a11y_app.get_child_at_index(i)
-            if w is not None and TITLE in (w.get_name() or ""):
-                return w
-        return None
-
-    frame = wait_for("a window titled %s" % TITLE, top_level)
-    d = xdisplay.Display(display_name)
-    window = wait_for("its X window", lambda: x_window_of(d, app.pid))
-    focus(d, window)
-
-    def centre(node):
-        ext = node.get_extents(Atspi.CoordType.SCREEN)
-        return ext.x + ext.width // 2, ext.y + ext.height // 2
-
-    def text_of(node):
-        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+    frame = wait_for("a window titled %s" % TITLE,
+                     lambda: top_level(a11y_app, lambda name: TITLE in name))
+    d, window = focused_x_window(display_name, app)
 
     def showing(node):
         return node.get_state_set().contains(Atspi.StateType.SHOWING)
 
     tab = wait_for("the tab 検定", lambda: find(
         frame, lambda n: n.get_role() == Atspi.Role.PAGE_TAB and "検定" in (n.get_name() or "")))
-    click(d, *centre(tab))
+    click(d, *centre(tab, Atspi))
     grid = wait_for("the grid 度数 shown", lambda: find(
         frame, lambda n: n.get_name() == "度数" and n.get_role() == Atspi.Role.TABLE
         and showing(n)))
@@ -95,15 +79,15 @@ def use(a11y_app, app, display_name, Atspi):
         and showing(n)))
 
     first = wait_for("the grid's first cell", lambda: Atspi.Table.get_accessible_at(grid, 0, 0))
-    click(d, *centre(first))
+    click(d, *centre(first, Atspi))
     for i, count in enumerate(["3", "1", "1", "3"]):
         type_text(d, count)
         press(d, "Tab" if i < 3 else "Return")
 
     try:
-        shown = wait_for("the p-value", lambda: text_of(p_edit) == EXPECTED_P and EXPECTED_P)
+        shown = wait_for("the p-value", lambda: text_of(p_edit, Atspi) == EXPECTED_P and EXPECTED_P)
     except Failure:
-        raise Failure("p 値 reads %r, expected %r" % (text_of(p_edit), EXPECTED_P))
+        raise Failure("p 値 reads %r, expected %r" % (text_of(p_edit, Atspi), EXPECTED_P))
 
     screenshot = os.environ.get("CHISQUARE_SCREENSHOT")
     if screenshot:
@@ -113,13 +97,13 @@ def use(a11y_app, app, display_name, Atspi):
         d.sync()
         time.sleep(0.5)
         add = find(frame, lambda n: n.get_name() == "列を追加" and showing(n))
-        click(d, *centre(add))
+        click(d, *centre(add, Atspi))
         wait_for("a third column", lambda: Atspi.Table.get_n_columns(grid) == 3)
-        click(d, *centre(Atspi.Table.get_accessible_at(grid, 0, 0)))
+        click(d, *centre(Atspi.Table.get_accessible_at(grid, 0, 0), Atspi))
         for i, count in enumerate(["12", "5", "7", "9", "15", "4"]):
             type_text(d, count)
             press(d, "Tab" if i < 5 else "Return")
-        wait_for("the 2 x 3 p-value", lambda: text_of(p_edit) == "0.0504281239")
+        wait_for("the 2 x 3 p-value", lambda: text_of(p_edit, Atspi) == "0.0504281239")
         time.sleep(0.5)
         # The window's area of the screen, as much of it as lies on it.
         root = d.screen().root
