@@ -157,6 +157,27 @@ G_Result G_Test(const std::vector<std::int64_t>& observed, const std::vector<Exa
     return out;
 }
 
+// The expected counts as shown, the smallest of them and how many are below
+// 5 and below 1 (the independence test's and the fit's results alike).
+template <class Result>
+void Show_Expected(Result& r, const std::vector<Exact>& expected, int digits)
+{
+    bool first_min = true;
+    Exact min_e;
+    for (const Exact& ex : expected) {
+        r.expected.push_back(Show(ex, digits));
+        if (first_min || ex < min_e) {
+            min_e = ex;
+            first_min = false;
+        }
+        if (ex < Exact(5))
+            ++r.cells_below_5;
+        if (ex < Exact(1))
+            ++r.cells_below_1;
+    }
+    r.min_expected = Show(min_e, digits);
+}
+
 std::string Percent(int part, int whole)
 {
     char buf[32];
@@ -423,22 +444,11 @@ Independence_Result Test_Independence(const Count_Table& t, const Independence_O
     r.cramers_v = {v2.Sqrt_Label(digits), std::sqrt(v2.To_Extended())};
 
     std::vector<Exact> expected;
-    bool first_min = true;
-    Exact min_e;
     for (int i = 0; i < t.rows; ++i)
         for (int j = 0; j < t.cols; ++j) {
             const Exact R(row_sum[i]), C(col_sum[j]);
             const Exact ex = R * C / N;
             expected.push_back(ex);
-            r.expected.push_back(Show(ex, digits));
-            if (first_min || ex < min_e) {
-                min_e = ex;
-                first_min = false;
-            }
-            if (ex < Exact(5))
-                ++r.cells_below_5;
-            if (ex < Exact(1))
-                ++r.cells_below_1;
             // With d = N O - R C: O - E = d / N, the contribution
             // (O - E)^2 / E = d^2 / (N R C), and the adjusted residual
             // (O - E) / sqrt(E (1 - R/N)(1 - C/N)) has the square
@@ -449,7 +459,7 @@ Independence_Result Test_Independence(const Count_Table& t, const Independence_O
             r.residuals.push_back(
                 Show_Signed_Root(d2 * N / (R * C * (N - R) * (N - C)), d.Sign(), digits));
         }
-    r.min_expected = Show(min_e, digits);
+    Show_Expected(r, expected, digits);
 
     const G_Result g = G_Test(t.counts, expected, r.df, digits);
     r.g_statistic = g.g;
@@ -550,28 +560,17 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
     r.df = k - 1 - o.estimated;
     Exact x2;
     std::vector<Exact> expected;
-    bool first_min = true;
-    Exact min_e;
     for (int i = 0; i < k; ++i) {
         const Exact ex = N * weight[i] / wsum;
         const Exact diff = Exact(obs[i]) - ex;
         const Exact c = diff * diff / ex;
         x2 += c;
         expected.push_back(ex);
-        r.expected.push_back(Show(ex, o.digits));
         r.contributions.push_back(Show(c, o.digits));
         // (O - E) / sqrt(E), the root of the contribution with the sign of O - E.
         r.residuals.push_back(Show_Signed_Root(c, diff.Sign(), o.digits));
-        if (first_min || ex < min_e) {
-            min_e = ex;
-            first_min = false;
-        }
-        if (ex < Exact(5))
-            ++r.cells_below_5;
-        if (ex < Exact(1))
-            ++r.cells_below_1;
     }
-    r.min_expected = Show(min_e, o.digits);
+    Show_Expected(r, expected, o.digits);
     r.statistic = Show(x2, o.digits);
     r.p_value = Tail_Of_Exact(x2, r.df, true, o.digits);
     // Cohen's w = sqrt(X^2 / N), its root decided exactly.
