@@ -305,6 +305,14 @@ void Interval_Ball(arb_t res, const fmpq_t xa, const fmpq_t xb, const fmpq_t df,
     }
 }
 
+void Read_Point(fmpq_t x, fmpq_t df, const Exact_Number& x_in, const Exact_Number& df_in)
+{
+    Read_Exact(x, x_in);
+    Read_Exact(df, df_in);
+    Check_Df(df);
+    Check_X(x);
+}
+
 void Read_Interval(fmpq_t xa, fmpq_t xb, fmpq_t df, const Exact_Number& a, const Exact_Number& b,
                    const Exact_Number& d)
 {
@@ -349,10 +357,7 @@ Label Arbiter_Tail_Label(const Exact_Number& x_in, const Exact_Number& df_in, bo
                          bool log_scale, int digits, const Arbiter_Limits& limits)
 {
     Fmpq x, df;
-    Read_Exact(x, x_in);
-    Read_Exact(df, df_in);
-    Check_Df(df);
-    Check_X(x);
+    Read_Point(x, df, x_in, df_in);
     if (fmpq_is_zero(x)) {
         // P = 0 (ln: -inf), Q = 1 (ln: 0).
         if (!upper)
@@ -389,10 +394,7 @@ Label Arbiter_Density_Label(const Exact_Number& x_in, const Exact_Number& df_in,
                             int digits, const Arbiter_Limits& limits)
 {
     Fmpq x, df;
-    Read_Exact(x, x_in);
-    Read_Exact(df, df_in);
-    Check_Df(df);
-    Check_X(x);
+    Read_Point(x, df, x_in, df_in);
     if (fmpq_is_zero(x)) {
         // The limit at 0: x^(a-1) is infinite for df < 2, 1/2 at df = 2.
         const int c = fmpq_cmp_ui(df, 2);
