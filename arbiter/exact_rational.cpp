@@ -55,6 +55,45 @@ void Scale_By_Power_Of_Ten(fmpz_t tn, fmpz_t td, const fmpz_t a, const fmpz_t b,
     }
 }
 
+// The integers of exactly `digits` digits, 10^(digits-1) <= s < 10^digits.
+// A label's exponent E is moved from its estimate until s, the scaled value's
+// integer that scaled_at(E) leaves, lies among them; s rounded up carries
+// into E at 10^digits.
+class Digit_Range {
+public:
+    explicit Digit_Range(int digits)
+    {
+        Power_Of_Base(lower_, 10, static_cast<ulong>(digits - 1));
+        fmpz_mul_ui(upper_, lower_, 10);
+    }
+
+    template <class Scaled_At>
+    void Settle(long& e, const fmpz_t s, Scaled_At scaled_at) const
+    {
+        for (;;) {
+            scaled_at(e);
+            if (fmpz_cmp(s, lower_) < 0)
+                --e;
+            else if (fmpz_cmp(s, upper_) >= 0)
+                ++e;
+            else
+                break;
+        }
+    }
+
+    void Round_Up(fmpz_t s, long& e) const
+    {
+        fmpz_add_ui(s, s, 1);
+        if (fmpz_equal(s, upper_)) {
+            fmpz_set(s, lower_);
+            ++e;
+        }
+    }
+
+private:
+    Fmpz lower_, upper_;
+};
+
 Label Make_Label(const fmpz_t s, long exponent, bool negative)
 {
     Label out;
@@ -207,29 +246,16 @@ Label Exact_Rational::To_Label(int digits) const
     // E with 10^(E-1) <= |v| < 10^E; s = floor(|v| 10^(digits-E)) then has
     // exactly `digits` digits.
     long e = Log10_Estimate(a, b) + 1;
-    Fmpz lower, upper;
-    Power_Of_Base(lower, 10, static_cast<ulong>(digits - 1));
-    fmpz_mul_ui(upper, lower, 10);
+    const Digit_Range range(digits);
     Fmpz tn, td, s, r;
-    for (;;) {
-        Scale_By_Power_Of_Ten(tn, td, a, b, digits - e);
+    range.Settle(e, s, [&](long exponent) {
+        Scale_By_Power_Of_Ten(tn, td, a, b, digits - exponent);
         fmpz_fdiv_qr(s, r, tn, td);
-        if (fmpz_cmp(s, lower) < 0)
-            --e;
-        else if (fmpz_cmp(s, upper) >= 0)
-            ++e;
-        else
-            break;
-    }
+    });
     // Round half away from zero: up when 2r >= divisor.
     fmpz_mul_2exp(r, r, 1);
-    if (fmpz_cmp(r, td) >= 0) {
-        fmpz_add_ui(s, s, 1);
-        if (fmpz_equal(s, upper)) {
-            fmpz_set(s, lower);
-            ++e;
-        }
-    }
+    if (fmpz_cmp(r, td) >= 0)
+        range.Round_Up(s, e);
     return Make_Label(s, e, fmpq_sgn(impl_->q) < 0);
 }
 
@@ -242,22 +268,14 @@ Label Exact_Rational::Sqrt_Label(int digits) const
     const fmpz* a = fmpq_numref(impl_->q);
     const fmpz* b = fmpq_denref(impl_->q);
     long e = (Log10_Estimate(a, b) + 1) / 2 + 1;
-    Fmpz lower, upper;
-    Power_Of_Base(lower, 10, static_cast<ulong>(digits - 1));
-    fmpz_mul_ui(upper, lower, 10);
+    const Digit_Range range(digits);
     Fmpz tn, td, fl, s;
-    for (;;) {
+    range.Settle(e, s, [&](long exponent) {
         // t = v 10^(2 (digits - E)); floor(sqrt(t)) = floor(sqrt(floor(t))).
-        Scale_By_Power_Of_Ten(tn, td, a, b, 2 * (digits - e));
+        Scale_By_Power_Of_Ten(tn, td, a, b, 2 * (digits - exponent));
         fmpz_fdiv_q(fl, tn, td);
         fmpz_sqrt(s, fl);
-        if (fmpz_cmp(s, lower) < 0)
-            --e;
-        else if (fmpz_cmp(s, upper) >= 0)
-            ++e;
-        else
-            break;
-    }
+    });
     // Up when sqrt(t) >= s + 1/2, that is 4 tn >= (2s + 1)^2 td.
     Fmpz lhs, rhs;
     fmpz_mul_2exp(lhs, tn, 2);
@@ -265,13 +283,8 @@ Label Exact_Rational::Sqrt_Label(int digits) const
     fmpz_add_ui(rhs, rhs, 1);
     fmpz_mul(rhs, rhs, rhs);
     fmpz_mul(rhs, rhs, td);
-    if (fmpz_cmp(lhs, rhs) >= 0) {
-        fmpz_add_ui(s, s, 1);
-        if (fmpz_equal(s, upper)) {
-            fmpz_set(s, lower);
-            ++e;
-        }
-    }
+    if (fmpz_cmp(lhs, rhs) >= 0)
+        range.Round_Up(s, e);
     return Make_Label(s, e, false);
 }
 
