@@ -89,6 +89,16 @@ def flat(m):
     return [x for row in m for x in row] if m and isinstance(m[0], list) else m
 
 
+def run_table(program, r):
+    """--test on a reference row's table (with --fisher beyond 2 x 2): rows,
+    cols, whether it is 2 x 2, and the JSON (None after a failure)."""
+    rows, cols = int(r["rows"]), int(r["cols"])
+    two = rows == 2 and cols == 2
+    j = run_json(program, ["--test"] + ([] if two else ["--fisher"]),
+                 table_text(rows, cols, r["counts"]))
+    return rows, cols, two, j
+
+
 def group_reference(program, ref):
     # A label of 9 digits is within 5e-9 of the exact value; R's doubles
     # within about 1e-14 of it (fisher.test sums to a relative 1e-7).
@@ -96,10 +106,7 @@ def group_reference(program, ref):
     for r in read_tsv(os.path.join(ref, "stat_tests_r.tsv")):
         name = r["name"]
         if r["kind"] == "independence":
-            rows, cols = int(r["rows"]), int(r["cols"])
-            two = rows == 2 and cols == 2
-            j = run_json(program, ["--test"] + ([] if two else ["--fisher"]),
-                         table_text(rows, cols, r["counts"]))
+            rows, cols, two, j = run_table(program, r)
             if j is None:
                 continue
             check(j["test"] == "independence", f"{name}: test {j['test']}")
@@ -151,10 +158,7 @@ def group_reference(program, ref):
             "v": "cramers_v", "fisher": "fisher_p_value", "fisher_less": "fisher_less",
             "fisher_greater": "fisher_greater"}
     for r in read_tsv(os.path.join(ref, "stat_tests_exact.tsv")):
-        rows, cols = int(r["rows"]), int(r["cols"])
-        two = rows == 2 and cols == 2
-        j = run_json(program, ["--test"] + ([] if two else ["--fisher"]),
-                     table_text(rows, cols, r["counts"]))
+        *_, j = run_table(program, r)
         if j is None:
             continue
         for col, key in keys.items():
