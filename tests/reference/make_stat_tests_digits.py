@@ -10,9 +10,14 @@ Run once:
   python3 tests/reference/make_stat_tests_digits.py > tests/reference/stat_tests_digits.tsv
 One label a line: kind, name, digits, input, field, "digits exponent"
 (the value 0.d1...dN x 10^exponent, "-" before the digits if negative)."""
+import os
+import sys
 from fractions import Fraction
 
 import mpmath
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from stat_tests_counts import margins  # noqa: E402
 
 mpmath.mp.dps = 200
 
@@ -71,10 +76,7 @@ def out(kind, name, n, inp, field, value):
 
 
 def independence(name, rows, cols, counts, n):
-    o = [counts[i * cols:(i + 1) * cols] for i in range(rows)]
-    R = [sum(r) for r in o]
-    C = [sum(o[i][j] for i in range(rows)) for j in range(cols)]
-    N = sum(R)
+    o, R, C, N = margins(rows, cols, counts)
     x2 = Fraction(0)
     g = mpmath.mpf(0)
     contrib, resid = [], []

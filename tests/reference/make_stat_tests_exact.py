@@ -5,11 +5,16 @@ rounded 9-digit labels of X^2, its p-value, G, its p-value and Cramer's V.
 Run once:
   python3 tests/reference/make_stat_tests_exact.py > tests/reference/stat_tests_exact.tsv
 Columns of labels are "digits exponent" (the value 0.d1...d9 x 10^exponent)."""
+import os
 import random
+import sys
 from fractions import Fraction
 from math import comb
 
 import mpmath
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from stat_tests_counts import margins  # noqa: E402
 
 # G cancels: terms of 10^15 ln(1 + 10^-14) summing to 10^-41 (huge2x2).
 mpmath.mp.dps = 150
@@ -36,10 +41,7 @@ def frac_label(q):
 
 
 def analyse(name, rows, cols, counts):
-    o = [counts[i * cols:(i + 1) * cols] for i in range(rows)]
-    R = [sum(r) for r in o]
-    C = [sum(o[i][j] for i in range(rows)) for j in range(cols)]
-    N = sum(R)
+    o, R, C, N = margins(rows, cols, counts)
     x2 = Fraction(0)
     g = mpmath.mpf(0)
     for i in range(rows):
