@@ -281,43 +281,6 @@ std::string Typed_Text(std::string_view text, const std::string& in_sep, const s
     return Format_Label(l, out_sep);
 }
 
-// The engine's answer, with a quantile below the extended range an error as
-// everywhere else. The upper quantile x* (P(X > x*) = p) lies below the
-// smallest normal number s exactly when P(X > s) < p, which is possible only
-// where P(X <= s) >= 1 - p: P(X <= s) <= (s/2)^(df/2) / Gamma(df/2 + 1) is
-// below 1.2 exp(-5678 df) <= 2.6e-25 for df >= 0.01, while 1 - p >= 2^-64
-// for a p read below 1, and 1 - p >= |ln p| / 2 >= 5e-21 for ln p <= -1e-20.
-// Only outside those (df < 0.01, or ln p closer to 0) is that side asked,
-// exactly, of the arbiter; a label below the range from anywhere else is
-// the same error.
-Answer Ask_Within_Range(const Question& q)
-{
-    constexpr Extended Smallest = std::numeric_limits<Extended>::min();
-    const bool quantile = q.form == Form::Upper_Quantile || q.form == Form::Lower_Quantile ||
-                          q.form == Form::Two_Sided;
-    Answer underflow;
-    underflow.fault = Fault::Underflow;
-    if (q.form == Form::Upper_Quantile &&
-        (q.df.value < 0.01L || (q.log_p && std::fabs(q.a.value) < 1e-20L))) {
-        try {
-            if (Arbiter_Tail_Sign(Exact_Of_Extended(Smallest), q.df.exact, true, q.a.exact,
-                                  q.log_p) < 0)
-                return underflow;
-        } catch (const Calc_Error& e) {
-            Answer undecided;
-            undecided.fault = e.kind();
-            return undecided;
-        }
-    }
-    Answer answer = Ask(q);
-    if (quantile && !answer.fault) {
-        for (const Label& l : answer.labels)
-            if (l.kind != Label::Kind::Finite || !(Extended_Of_Label(l) >= Smallest))
-                return underflow;
-    }
-    return answer;
-}
-
 // An answer's text or the reason there is none, its status, and the region
 // it describes.
 struct Outcome {
@@ -354,7 +317,7 @@ Outcome Respond(const Settings& s, const std::vector<std::string_view>& fields,
         return Refusal();
     q.df = *df;
 
-    const Answer answer = Ask_Within_Range(q);
+    const Answer answer = Ask(q);
     if (answer.fault)
         return {Calculation_Failed, Error_Text(*answer.fault), {}};
     std::string text;
@@ -465,7 +428,7 @@ void Table_Row(const Settings& s, const Typed_Number& df, const std::string& hea
         q.log_p = s.log_p;
         q.df = df;
         q.a = p;
-        const Answer answer = Ask_Within_Range(q);
+        const Answer answer = Ask(q);
         if (answer.fault) {
             const std::string reason = Error_Text(*answer.fault);
             if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
