@@ -217,6 +217,27 @@ Answer Tail(const Question& q)
             return one ? One(Label{}, 0) : One(Label{Label::Kind::Infinity, true, "", 0}, -Inf);
         return One(Label_Of_Extended(one ? 1 : 0, q.digits), one ? 1 : 0);
     }
+    const auto arbiter_sign = [&](const Exact_Number& m) {
+        return Arbiter_Tail_Sign(Exact(x), Exact(q.df), upper, m, q.log_result);
+    };
+    const auto arbiter_label = [&] {
+        return Arbiter_Tail_Label(Exact(x), Exact(q.df), upper, q.log_result, q.digits);
+    };
+    // The tail itself where it is cheaper (gamma_tails.h): its relative
+    // bound and the reading's (relative on ln T to first order, so on T;
+    // 1.01 covers the second order). Its range lies within the normal
+    // numbers, so no fault is possible.
+    if (!q.log_result && q.df.exact_in_extended) {
+        const Direct_Tail d = Fast_Direct_Tail(x.value, q.df.value, upper);
+        if (std::isfinite(d.rel_error)) {
+            const Extended r = d.rel_error + Reading_Error(x, d.slope, q.df.value / 2);
+            if (std::isfinite(r)) {
+                const Range range = Relative_Range(d.value, 1.01L * r);
+                if (range.lo >= Smallest)
+                    return One(Decide(range, q.digits, arbiter_sign, arbiter_label), d.value);
+            }
+        }
+    }
     // A positive x below the extended range reads as 0: the arbiter alone.
     std::optional<Range> range;
     Extended L = 0, e = Inf;
@@ -248,10 +269,7 @@ Answer Tail(const Question& q)
             range = Relative_Range(T, 1.01L * e + 2 * U);
         }
     }
-    const Label l = Decide(
-        range, q.digits,
-        [&](const Exact_Number& m) { return Arbiter_Tail_Sign(Exact(x), Exact(q.df), upper, m, q.log_result); },
-        [&] { return Arbiter_Tail_Label(Exact(x), Exact(q.df), upper, q.log_result, q.digits); });
+    const Label l = Decide(range, q.digits, arbiter_sign, arbiter_label);
     const Extended v = range ? (q.log_result ? L : T) : Extended_Of_Label(l);
     return One(l, v);
 }

@@ -530,3 +530,97 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     // x f / (1 - T) = (x f / T) T / (1 - T).
     return {v, e, log_density, log_prefix, method, slope ? core.slope * T / M : no_slope};
 }
+
+// For whole df = 2a <= 40, n = floor(a), y = x/2 (exact: x is normal):
+// below the mode-side boundary y < a the series P = prefix (1 + S); from it
+// on the finite sums of Q (as in Finite_Sum, without the logarithm), each
+// with the other tail as its complement. Roundings, each U relative:
+//   prefix = y^a e^-y / Gamma(a + 1): y^n n - 1 products, sqrt(y) and its
+//     product 2 (half-whole a), e^-y Lib_Error (y <= 1000: e^-y >= 1e-435,
+//     normal), two more products; Gamma(a + 1) is n! (exact below 2^64)
+//     or (2n+1)!! sqrt(pi) / 2^(n+1), the double factorial n products
+//     (exact while below 2^64), the constant and its product 2, the power
+//     of two exact: below (3n + 8) U + Lib_Error in all.
+//   Q for whole a: e^-y s, s by Horner's rule (3n U, Finite_Sum), e^-y and
+//     the product: (3n + 2) U + Lib_Error.
+//   Q for a = n + 1/2: erfc(r) + e^-y (2r/sqrt(pi)) s, r = sqrt(y) (one
+//     rounding, which moves erfc(r) by at most (2 y + 2) U relative: the
+//     slope of ln erfc in ln r is below 2 r^2 + 2); below r = 8 erfcl (16 U,
+//     log_gamma.h), from 8 on e^-y erfcx(r) (Erfcx's bound, e^-y and the
+//     product); the second term r, the constant, two products, s (3n U),
+//     e^-y; the sum of the two positive terms one more.
+//   the complement 1 - T of a tail T with relative error e: e T / (1 - T)
+//     and the subtraction's rounding. It is taken only where it does not
+//     cancel much: for y >= a, Q < 1/2 (the median of the gamma
+//     distribution lies below its mean a), so P > 1/2; for y < a,
+//     P <= P(a, a) < 0.7, the factor P / Q below 2.4 (from the values).
+Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
+{
+    using namespace special;
+    const int d = Small_Whole(df);
+    if (d <= 0 || d > 40 || !(x >= 0x1p-60L) || !(x <= 2000))
+        return {};
+    const Extended y = x / 2;
+    const Extended a = df / 2;
+    const int n = d / 2;
+    const bool even = d % 2 == 0;
+    const Extended ey = std::exp(-y);
+    Extended pw = 1, g = 1;
+    for (int k = 1; k <= n; ++k)
+        pw *= y;
+    if (even) {
+        for (int k = 2; k <= n; ++k)
+            g *= k;
+    } else {
+        for (int k = 3; k <= 2 * n + 1; k += 2)
+            g *= k;
+        pw *= std::sqrt(y);
+        g = std::ldexp(g, -(n + 1)) * Sqrt_Pi;
+    }
+    const Extended prefix = pw * ey / g;
+    const Extended prefix_rel = (3 * n + 8) * U + Lib_Error;
+    Extended T, rel;
+    bool t_upper;
+    if (y < a) {
+        const Bounded s = Series_Sum(a, y);
+        if (!std::isfinite(s.error))
+            return {};
+        T = prefix * (1 + s.value);
+        rel = prefix_rel + s.error / (1 + s.value) + 2 * U;
+        t_upper = false;
+    } else {
+        Extended s = 1;
+        if (even) {
+            for (int k = n - 1; k >= 1; --k)
+                s = 1 + s * y / k;
+            T = ey * s;
+            rel = (3 * n + 2) * U + Lib_Error;
+        } else {
+            for (int j = n - 1; j >= 1; --j)
+                s = 1 + s * y / (j + 0.5L);
+            const Extended r = std::sqrt(y);
+            const Extended second = n > 0 ? ey * (2 * r / Sqrt_Pi * s) : 0;
+            Extended first, first_rel;
+            if (r < 8) {
+                first = std::erfc(r);
+                first_rel = 16 * U;
+            } else {
+                const Bounded ex = Erfcx(r, y);
+                first = ey * ex.value;
+                first_rel = ex.error + Lib_Error + U;
+            }
+            T = first + second;
+            rel = std::max(first_rel, (3 * n + 5) * U + Lib_Error) + (2 * y + 2) * U + U;
+        }
+        t_upper = true;
+    }
+    if (!(T > 0))
+        return {};
+    const Extended slope_t = a * prefix / T;  // x f(x) = a prefix
+    if (t_upper == upper)
+        return {T, 1.01L * rel, slope_t};
+    const Extended M = 1 - T;
+    if (!(M > 0))
+        return {};
+    return {M, 1.01L * (rel * T / M + U), slope_t * T / M};
+}

@@ -48,3 +48,15 @@ struct Fast_Tail {
 // Slope: `slope` where the method gives it, else the prefix.
 enum class Tail_Extra { None, Slope, Prefix, Density };  // Density: the prefix too
 Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra = Tail_Extra::Density);
+
+// The tail itself, not its logarithm, where that is cheaper and in range:
+// whole df <= 40 (a whole or half-whole), 2^-60 <= x <= 2000. `value` with
+// a bound on its relative error (to first order; products of two such
+// terms are far below 2^-120), and x f(x) / T(x) to a few dozen roundings
+// (for the reading of x); elsewhere rel_error is infinite.
+struct Direct_Tail {
+    Extended value = 0;
+    Extended rel_error = std::numeric_limits<Extended>::infinity();
+    Extended slope = 0;
+};
+Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper);
