@@ -221,6 +221,7 @@ private slots:
     void table_cells_never_cut_and_fit_the_window();
     void calculation_against_mpmath();
     void near_midpoint_rows();
+    void near_midpoint_tables();
     void digits_and_real_df_typed();
     void ln_p_box_both_ways();
     void facts_typed_data();
@@ -906,6 +907,29 @@ void Tst_Distribution_Window::near_midpoint_rows()
     }
     QCOMPARE(rows, 48);
     QVERIFY(closest > 0);
+}
+
+void Tst_Distribution_Window::near_midpoint_tables()
+{
+    // Every row of the near-midpoint tables (make_arbiter_tables.py): 300
+    // quantiles and 300 tail probabilities 1e-20 to 1e-13 from a rounding
+    // midpoint, both tails, far tails, df 0.001 to 2147483647, through the
+    // window's calculation.
+    int rows = 0;
+    for (const char* name : {"near_midpoint_quantiles.tsv", "near_midpoint_probabilities.tsv"}) {
+        const auto table = Read_Tsv(name);
+        for (std::size_t i = 1; i < table.size(); ++i) {
+            const auto& f = table[i];
+            const QStringList row{QStringLiteral("near"), QString::fromStdString(f.at(0)),
+                                  QString::fromStdString(f.at(2)), QString::fromStdString(f.at(1)),
+                                  QStringLiteral("9")};
+            const QString got = Calculated(row);
+            QVERIFY2(got == QString::fromStdString(f.at(3)),
+                     qPrintable(row.join(u' ') + " got " + got + " want " + QString::fromStdString(f.at(3))));
+            ++rows;
+        }
+    }
+    QCOMPARE(rows, 600);
 }
 
 void Tst_Distribution_Window::digits_and_real_df_typed()
