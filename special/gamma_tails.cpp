@@ -531,16 +531,16 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     return {v, e, log_density, log_prefix, method, slope ? core.slope * T / M : no_slope};
 }
 
-// For whole df = 2a <= 40, n = floor(a), y = x/2 (exact: x is normal):
+// For whole df = 2a < 64, n = floor(a), y = x/2 (exact: x is normal):
 // below the mode-side boundary y < a the series P = prefix (1 + S); from it
 // on the finite sums of Q (as in Finite_Sum, without the logarithm), each
 // with the other tail as its complement. Roundings, each U relative:
 //   prefix = y^a e^-y / Gamma(a + 1): y^n n - 1 products, sqrt(y) and its
 //     product 2 (half-whole a), e^-y Lib_Error (y <= 1000: e^-y >= 1e-435,
-//     normal), two more products; Gamma(a + 1) is n! (exact below 2^64)
-//     or (2n+1)!! sqrt(pi) / 2^(n+1), the double factorial n products
-//     (exact while below 2^64), the constant and its product 2, the power
-//     of two exact: below (3n + 8) U + Lib_Error in all.
+//     normal), two more products; Gamma(a + 1) is n! or (2n+1)!! sqrt(pi)
+//     / 2^(n+1), the factorials at most n products (exact while below
+//     2^64, so up to 20! and 31!!), the constant and its product 2, the
+//     power of two exact: below (3n + 8) U + Lib_Error in all.
 //   Q for whole a: e^-y s, s by Horner's rule (3n U, Finite_Sum), e^-y and
 //     the product: (3n + 2) U + Lib_Error.
 //   Q for a = n + 1/2: erfc(r) + e^-y (2r/sqrt(pi)) s, r = sqrt(y) (one
@@ -558,7 +558,7 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
 {
     using namespace special;
     const int d = Small_Whole(df);
-    if (d <= 0 || d > 40 || !(x >= 0x1p-60L) || !(x <= 2000))
+    if (d <= 0 || !(x >= 0x1p-60L) || !(x <= 2000))  // d < 64 when not 0
         return {};
     const Extended y = x / 2;
     const Extended a = df / 2;

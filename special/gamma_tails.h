@@ -50,7 +50,7 @@ enum class Tail_Extra { None, Slope, Prefix, Density };  // Density: the prefix 
 Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra = Tail_Extra::Density);
 
 // The tail itself, not its logarithm, where that is cheaper and in range:
-// whole df <= 40 (a whole or half-whole), 2^-60 <= x <= 2000. `value` with
+// whole df < 64 (a whole or half-whole), 2^-60 <= x <= 2000. `value` with
 // a bound on its relative error (to first order; products of two such
 // terms are far below 2^-120), and x f(x) / T(x) to a few dozen roundings
 // (for the reading of x); elsewhere rel_error is infinite.
