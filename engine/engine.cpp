@@ -144,8 +144,8 @@ template <class Sign_At, class Whole>
 Label Decide(std::optional<Range> range, int digits, const Sign_At& sign_at, const Whole& whole)
 {
     if (range && digits <= Fast_Digits) {
-        if (const std::optional<Label> l = Label_If_Certain(range->lo, range->hi, digits))
-            return *l;
+        if (std::optional<Label> l = Label_If_Certain(range->lo, range->hi, digits))
+            return std::move(*l);
         Count_Fallback();
         if (const std::optional<Label> inner = Single_Midpoint(range->lo, range->hi, digits))
             return Label_By_Side(*inner, Side([&] { return sign_at(Midpoint_Above(*inner)); }));

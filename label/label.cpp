@@ -133,15 +133,32 @@ std::uint64_t Whole_Bits(Extended d)
     return m >> (64 - Binary_Exponent(d));
 }
 
-// The decimal digits of u > 0, without leading zeros.
+// The decimal digits of u > 0, without leading zeros: two at a time, which
+// halves the chain of dependent divisions.
 std::string Decimal_Digits(std::uint64_t u)
 {
+    static constexpr std::array<char, 200> Pairs = [] {
+        std::array<char, 200> t{};
+        for (int k = 0; k < 100; ++k) {
+            t[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+            t[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+        }
+        return t;
+    }();
     char buf[24];
     int k = 24;
-    do {
-        buf[--k] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
+    while (u >= 100) {
+        const std::size_t r = static_cast<std::size_t>(u % 100);
+        u /= 100;
+        buf[--k] = Pairs[2 * r + 1];
+        buf[--k] = Pairs[2 * r];
+    }
+    if (u >= 10) {
+        buf[--k] = Pairs[2 * u + 1];
+        buf[--k] = Pairs[2 * u];
+    } else {
+        buf[--k] = static_cast<char>('0' + u);
+    }
     return std::string(buf + k, buf + 24);
 }
 
