@@ -531,10 +531,10 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     return {v, e, log_density, log_prefix, method, slope ? core.slope * T / M : no_slope};
 }
 
-// For whole df = 2a < 64, n = floor(a), y = x/2 (exact: x is normal):
-// below the mode-side boundary y < a the series P = prefix (1 + S); from it
-// on the finite sums of Q (as in Finite_Sum, without the logarithm), each
-// with the other tail as its complement. Roundings, each U relative:
+// For whole df = 2a < 64, n = floor(a), y = x/2 (exact: x is normal): the
+// finite sums of Q (as in Finite_Sum, without the logarithm; they hold for
+// every y), P as their complement, or below y = a where that would cancel
+// the series P = prefix (1 + S). Roundings, each U relative:
 //   prefix = y^a e^-y / Gamma(a + 1): y^n n - 1 products, sqrt(y) and its
 //     product 2 (half-whole a), e^-y Lib_Error (y <= 1000: e^-y >= 1e-435,
 //     normal), two more products; Gamma(a + 1) is n! or (2n+1)!! sqrt(pi)
@@ -549,11 +549,12 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
 //     log_gamma.h), from 8 on e^-y erfcx(r) (Erfcx's bound, e^-y and the
 //     product); the second term r, the constant, two products, s (3n U),
 //     e^-y; the sum of the two positive terms one more.
-//   the complement 1 - T of a tail T with relative error e: e T / (1 - T)
-//     and the subtraction's rounding. It is taken only where it does not
-//     cancel much: for y >= a, Q < 1/2 (the median of the gamma
-//     distribution lies below its mean a), so P > 1/2; for y < a,
-//     P <= P(a, a) < 0.7, the factor P / Q below 2.4 (from the values).
+//   the complement P = 1 - Q with Q's relative error e: e Q / P and the
+//     subtraction's rounding. It is taken only where it does not cancel
+//     much: for y >= a, Q < 1/2 (the median of the gamma distribution lies
+//     below its mean a), so P > 1/2; below a, where the computed 1 - Q is at
+//     least 1/8 (Q / P below 8, so the first order stands); elsewhere P
+//     comes from its series, never as a complement.
 Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
 {
     using namespace special;
@@ -579,40 +580,40 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
     }
     const Extended prefix = pw * ey / g;
     const Extended prefix_rel = (3 * n + 8) * U + Lib_Error;
+    // Q by its finite sum, for any y.
     Extended T, rel;
-    bool t_upper;
-    if (y < a) {
-        const Bounded s = Series_Sum(a, y);
-        if (!std::isfinite(s.error))
-            return {};
-        T = prefix * (1 + s.value);
-        rel = prefix_rel + s.error / (1 + s.value) + 2 * U;
-        t_upper = false;
+    bool t_upper = true;
+    Extended s = 1;
+    if (even) {
+        for (int k = n - 1; k >= 1; --k)
+            s = 1 + s * y / k;
+        T = ey * s;
+        rel = (3 * n + 2) * U + Lib_Error;
     } else {
-        Extended s = 1;
-        if (even) {
-            for (int k = n - 1; k >= 1; --k)
-                s = 1 + s * y / k;
-            T = ey * s;
-            rel = (3 * n + 2) * U + Lib_Error;
+        for (int j = n - 1; j >= 1; --j)
+            s = 1 + s * y / (j + 0.5L);
+        const Extended r = std::sqrt(y);
+        const Extended second = n > 0 ? ey * (2 * r / Sqrt_Pi * s) : 0;
+        Extended first, first_rel;
+        if (r < 8) {
+            first = std::erfc(r);
+            first_rel = 16 * U;
         } else {
-            for (int j = n - 1; j >= 1; --j)
-                s = 1 + s * y / (j + 0.5L);
-            const Extended r = std::sqrt(y);
-            const Extended second = n > 0 ? ey * (2 * r / Sqrt_Pi * s) : 0;
-            Extended first, first_rel;
-            if (r < 8) {
-                first = std::erfc(r);
-                first_rel = 16 * U;
-            } else {
-                const Bounded ex = Erfcx(r, y);
-                first = ey * ex.value;
-                first_rel = ex.error + Lib_Error + U;
-            }
-            T = first + second;
-            rel = std::max(first_rel, (3 * n + 5) * U + Lib_Error) + (2 * y + 2) * U + U;
+            const Bounded ex = Erfcx(r, y);
+            first = ey * ex.value;
+            first_rel = ex.error + Lib_Error + U;
         }
-        t_upper = true;
+        T = first + second;
+        rel = std::max(first_rel, (3 * n + 5) * U + Lib_Error) + (2 * y + 2) * U + U;
+    }
+    // P below the mode from its series where 1 - Q would cancel.
+    if (y < a && !upper && !(1 - T >= 0.125L)) {
+        const Bounded ss = Series_Sum(a, y);
+        if (!std::isfinite(ss.error))
+            return {};
+        T = prefix * (1 + ss.value);
+        rel = prefix_rel + ss.error / (1 + ss.value) + 2 * U;
+        t_upper = false;
     }
     if (!(T > 0))
         return {};
