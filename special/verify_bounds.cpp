@@ -25,7 +25,8 @@
 //   verify_bounds [--points N] [--seed S] [--threads T] [--block B]
 //                 [--regions LIST] [--first-block K] [--out FILE]
 //     N per region (1000000 for verify_bounds_results.txt); LIST the
-//     regions to run, as digits 1 (series) to 5 (small a), all by default;
+//     regions to run, as digits 1 (series) to 5 (small a) and 6 (the
+//     direct tail of whole df, counted "by sign"), all by default;
 //     blocks from K on only (0 by default), so that runs on other machines
 //     or later take the blocks a run before did not reach.
 // Exit status 1 if any point's error exceeds its bound.
@@ -49,9 +50,11 @@
 
 namespace {
 
-constexpr int Methods = 6;
+// The five methods of Fast_Log_Tail, and (6) the direct tail of whole df
+// (Fast_Direct_Tail), which gives T itself with a relative bound.
+constexpr int Methods = 7;
 const char* const Method_Names[Methods] = {"zero", "series", "fraction", "finite sum",
-                                           "uniform", "small a"};
+                                           "uniform", "small a", "direct"};
 
 struct Tally {
     long points = 0, failures = 0, by_sign = 0;
@@ -160,6 +163,79 @@ void Check(Tallies& tally, long double x, long double df)
     }
 }
 
+// v (1 + s b) exactly, s = +-1, both extended.
+Exact_Number Exact_Scaled(long double v, long double b, int s)
+{
+    const Exact_Number a = Exact_From_Extended(v), r = Exact_From_Extended(b);
+    mpq_t p, q;
+    mpq_inits(p, q, nullptr);
+    mpq_set_str(p, (a.numerator + "/" + a.denominator).c_str(), 10);
+    mpq_set_str(q, (r.numerator + "/" + r.denominator).c_str(), 10);
+    mpq_canonicalize(p);
+    mpq_canonicalize(q);
+    mpq_mul(q, q, p);
+    if (s > 0)
+        mpq_add(p, p, q);
+    else
+        mpq_sub(p, p, q);
+    char* num = mpz_get_str(nullptr, 10, mpq_numref(p));
+    char* den = mpz_get_str(nullptr, 10, mpq_denref(p));
+    Exact_Number out{num, den};
+    void (*release)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    release(num, std::strlen(num) + 1);
+    release(den, std::strlen(den) + 1);
+    mpq_clears(p, q, nullptr);
+    return out;
+}
+
+// The direct tail: T within a relative b of the value v, decided exactly by
+// the arbiter's signs of T - v (1 - b) and T - v (1 + b) (a ball of ln T
+// rounded to extended is far too coarse for bounds of a few 2^-64). The
+// largest error over the bound is bracketed the same way: a point whose T
+// also lies within b/2 counts its ratio as at most 1/2, else as at most 1.
+void Check_Direct(Tallies& tally, long double x, long double df)
+{
+    for (const bool upper : {false, true}) {
+        const Direct_Tail d = Fast_Direct_Tail(x, df, upper);
+        if (!std::isfinite(d.rel_error) || !(d.value > 0))
+            continue;
+        Tally& t = tally[6];
+        ++t.points;
+        const Exact_Number xe = Exact_From_Extended(x), de = Exact_From_Extended(df);
+        const auto within = [&](long double b) {
+            return Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(d.value, b, -1)) >= 0 &&
+                   Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(d.value, b, +1)) <= 0;
+        };
+        if (!within(d.rel_error)) {
+            ++t.failures;
+            const std::lock_guard<std::mutex> hold(print_lock);
+            std::printf("beyond the bound: x=%.21Lg df=%.21Lg %s T=%.21Lg bound=%.3Lg (direct)\n",
+                        x, df, upper ? "upper" : "lower", d.value, d.rel_error);
+            continue;
+        }
+        ++t.by_sign;
+        const long double ratio = within(d.rel_error / 2) ? 0.5L : 1.0L;
+        if (ratio > t.worst) {
+            t.worst = ratio;
+            t.worst_x = x;
+            t.worst_df = df;
+            t.worst_upper = upper;
+        }
+    }
+}
+
+void Direct_Points(Tallies& tally, Rng& rng, long first, long n)
+{
+    for (long i = first; i < first + n; ++i) {
+        const long double df = static_cast<long double>(rng() % 63 + 1);
+        const long double x = (i % 3 == 0)   ? Log_Uniform(rng, 0x1p-60L, 2000)
+                              : (i % 3 == 1) ? Uniform(rng, 0, 2 * df + 40)
+                                             : df * (1 + Uniform(rng, -1e-3L, 1e-3L));
+        Check_Direct(tally, x, df);
+    }
+}
+
 // Points in each region, at random and at its edges.
 void Series_Points(Tallies& tally, Rng& rng, long first, long n)
 {
@@ -237,8 +313,9 @@ void Small_A_Points(Tallies& tally, Rng& rng, long first, long n)
 }
 
 using Region_Points = void (*)(Tallies&, Rng&, long, long);
-const Region_Points Regions[Methods] = {nullptr, Series_Points, Fraction_Points,
-                                        Finite_Sum_Points, Uniform_Points, Small_A_Points};
+const Region_Points Regions[Methods] = {nullptr,        Series_Points,  Fraction_Points,
+                                        Finite_Sum_Points, Uniform_Points, Small_A_Points,
+                                        Direct_Points};
 
 void Print_Table(std::FILE* f, const Tallies& tally, const std::vector<long>& drawn,
                  long points)
@@ -281,7 +358,7 @@ int main(int argc, char** argv)
     long points = 1000000, block = 10000, first_block = 0;
     unsigned long seed = 20240601;
     int threads = 2;
-    std::string regions = "12345", out;
+    std::string regions = "123456", out;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--points") == 0)
             points = std::atol(argv[i + 1]);
@@ -308,7 +385,7 @@ int main(int argc, char** argv)
     const long blocks = (points + block - 1) / block;
     for (long b = first_block; b < blocks; ++b)
         for (const char c : regions)
-            if (c >= '1' && c <= '5')
+            if (c >= '1' && c <= '6')
                 jobs.push_back({c - '0', b});
     std::atomic<size_t> next{0};
     std::mutex merge_lock;
