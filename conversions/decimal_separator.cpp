@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
@@ -34,6 +35,12 @@ std::string Locale_Decimal_Separator()
     const std::string_view n = name != nullptr ? name : "C";
     if (n == "C" || n == "POSIX" || n.starts_with("C."))
         return ".";
+    // The program's own LC_NUMERIC (setlocale) when it is that locale, as
+    // it is once the program has set its locale from the environment; else
+    // a locale of its own for the question (newlocale, which leaves a few
+    // bytes allocated where LOCPATH is set).
+    if (const char* current = std::setlocale(LC_NUMERIC, nullptr); current != nullptr && n == current)
+        return ::nl_langinfo(RADIXCHAR);
     if (const locale_t numeric = ::newlocale(LC_NUMERIC_MASK, name, locale_t(0))) {
         const std::string point = ::nl_langinfo_l(RADIXCHAR, numeric);
         ::freelocale(numeric);
