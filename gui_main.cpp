@@ -38,8 +38,8 @@
 namespace {
 
 // A test from counts, or any other command.
-int Run_Any_Command(const std::vector<std::string>& arguments, std::istream& in,
-                    std::ostream& out, std::ostream& err, const Plot_Writer& plot = {})
+int Run_Any_Command(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                    std::ostream& err, const Plot_Writer& plot = {})
 {
     if (const std::optional<int> status = Run_Test_Command(arguments, in, out, err))
         return *status;
@@ -173,8 +173,8 @@ std::string Plot_Loader_Reason;
 void Plot_Message(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     const std::string category = context.category != nullptr ? context.category : "";
-    if (type == QtWarningMsg && Plot_Loader_Reason.empty() &&
-        category == "qt.core.plugin.loader" && text.contains(QLatin1String("offscreen")))
+    if (type == QtWarningMsg && Plot_Loader_Reason.empty() && category == "qt.core.plugin.loader" &&
+        text.contains(QLatin1String("offscreen")))
         Plot_Loader_Reason = text.toLocal8Bit().toStdString();
     if (type == QtFatalMsg) {
         const std::string reason = !Plot_Loader_Reason.empty()

@@ -77,8 +77,7 @@ void Run_Windows_Program(char* argv[], std::string& message)
 int main(int argc, char* argv[])
 {
     Occupy_Closed_Standard_Streams();
-    const bool window =
-        argc <= 1 || (argc == 2 && std::string_view(argv[1]) == "--distribution");
+    const bool window = argc <= 1 || (argc == 2 && std::string_view(argv[1]) == "--distribution");
     const std::vector<std::string> arguments = Arguments(argc, argv);
     const bool plot = !window && Wants_Plot(arguments);
     const bool test = !window && !plot && Is_Test_Command(arguments);
@@ -86,7 +85,9 @@ int main(int argc, char* argv[])
         std::string reason;
         Run_Windows_Program(argv, reason);
         std::fprintf(stderr, "chisquare: %s (%s)\n",
-                     window ? "ウィンドウを開けません" : plot ? "図を描けません" : "検定を実行できません",
+                     window ? "ウィンドウを開けません"
+                     : plot ? "図を描けません"
+                            : "検定を実行できません",
                      reason.c_str());
         return 1;
     }

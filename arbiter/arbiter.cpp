@@ -538,8 +538,8 @@ double Start_U(double log_t, bool upper, double df)
 // double, then Newton's method kept inside it, bisecting where a step
 // leaves it (as Numerical Recipes' rtsafe). An approximation only: the
 // label is proved afterwards by the signs at its rounding midpoints.
-void Root_In_U(arb_t u, const fmpq_t df, bool upper, const arb_t target, slong prec,
-               double start, double first_width)
+void Root_In_U(arb_t u, const fmpq_t df, bool upper, const arb_t target, slong prec, double start,
+               double first_width)
 {
     Arb a, h, slope, step, lo, hi;
     Half(a, df, prec);
@@ -675,15 +675,13 @@ Label Arbiter_Quantile_Label(const Exact_Number& p_in, const Exact_Number& df_in
     const Deadline_Scope scope(budget.Deadline());
     // The target on the log scale: ln p, or p itself.
     Fmpq zero;
-    const slong prec = static_cast<slong>(3.33 * digits + 64 +
-                                          2 * std::log2(2 + Estimate(df)) +
+    const slong prec = static_cast<slong>(3.33 * digits + 64 + 2 * std::log2(2 + Estimate(df)) +
                                           std::log2(1 + std::fabs(Estimate(p))));
     Arb target, x;
     arb_set_fmpq(target, p, prec);
     if (!log_p)
         arb_log(target, target, prec);
-    const double start =
-        Start_U(arf_get_d(arb_midref(target), ARF_RND_NEAR), upper, Estimate(df));
+    const double start = Start_U(arf_get_d(arb_midref(target), ARF_RND_NEAR), upper, Estimate(df));
     Approximate_Root(x, df, upper, target, prec, start);
     Label label = Nearest_Label(x, digits, prec);
     // The root r has this label when m_low <= r < m_high (ties away from

@@ -51,14 +51,14 @@ int Arbiter_Interval_Sign(const Exact_Number& a, const Exact_Number& b, const Ex
 // ln f(x) (x = 0 gives the limit: infinite for df < 2, 1/2 for df = 2, 0
 // above); the quantile, the x with T(x) = p, or with ln T(x) = p when
 // log_p (p then is the logarithm, < 0).
-Label Arbiter_Tail_Label(const Exact_Number& x, const Exact_Number& df, bool upper,
-                         bool log_scale, int digits, const Arbiter_Limits& limits = {});
+Label Arbiter_Tail_Label(const Exact_Number& x, const Exact_Number& df, bool upper, bool log_scale,
+                         int digits, const Arbiter_Limits& limits = {});
 Label Arbiter_Interval_Label(const Exact_Number& a, const Exact_Number& b, const Exact_Number& df,
                              bool log_scale, int digits, const Arbiter_Limits& limits = {});
 Label Arbiter_Density_Label(const Exact_Number& x, const Exact_Number& df, bool log_scale,
                             int digits, const Arbiter_Limits& limits = {});
-Label Arbiter_Quantile_Label(const Exact_Number& p, const Exact_Number& df, bool upper,
-                             bool log_p, int digits, const Arbiter_Limits& limits = {});
+Label Arbiter_Quantile_Label(const Exact_Number& p, const Exact_Number& df, bool upper, bool log_p,
+                             int digits, const Arbiter_Limits& limits = {});
 
 // An enclosure of ln T(x) for extended x and df, to about `bits` bits: the
 // midpoint and a radius with |ln T - mid| <= radius, each rounded outward

@@ -3,14 +3,7 @@
 #include "arbiter_module.h"
 
 extern "C" __attribute__((visibility("default"))) const Arbiter_Table chisquare_arbiter_table = {
-    Arbiter_Table_Version,
-    sizeof(Arbiter_Table),
-    &Exact_From_Extended,
-    &Arbiter_Tail_Sign,
-    &Arbiter_Interval_Sign,
-    &Arbiter_Tail_Label,
-    &Arbiter_Interval_Label,
-    &Arbiter_Density_Label,
-    &Arbiter_Quantile_Label,
-    &Arbiter_Log_Tail,
+    Arbiter_Table_Version,   sizeof(Arbiter_Table), &Exact_From_Extended,    &Arbiter_Tail_Sign,
+    &Arbiter_Interval_Sign,  &Arbiter_Tail_Label,   &Arbiter_Interval_Label, &Arbiter_Density_Label,
+    &Arbiter_Quantile_Label, &Arbiter_Log_Tail,
 };

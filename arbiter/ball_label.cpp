@@ -142,7 +142,8 @@ void Label_Value(fmpq_t out, const Label& label)
 {
     Fmpz k, p;
     fmpz_set_str(k, label.digits.c_str(), 10);
-    const slong shift = static_cast<slong>(label.exponent) - static_cast<slong>(label.digits.size());
+    const slong shift = static_cast<slong>(label.exponent) -
+                        static_cast<slong>(label.digits.size());
     fmpz_ui_pow_ui(p, 10, static_cast<ulong>(shift < 0 ? -shift : shift));
     if (shift >= 0) {
         fmpz_mul(k, k, p);

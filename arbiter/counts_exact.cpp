@@ -86,7 +86,11 @@ std::optional<Fisher_Exact> Fisher_2x2(std::int64_t a, std::int64_t b, std::int6
 class Table_Walk {
 public:
     Table_Walk(const std::vector<std::int64_t>& counts, int rows, int cols, std::int64_t max_steps)
-        : rows_(rows), cols_(cols), max_steps_(max_steps), row_rem_(rows, 0), col_rem_(cols, 0),
+        : rows_(rows),
+          cols_(cols),
+          max_steps_(max_steps),
+          row_rem_(rows, 0),
+          col_rem_(cols, 0),
           prod_(std::make_unique<Fmpz[]>(static_cast<std::size_t>(rows * cols + 1)))
     {
         for (int i = 0; i < rows; ++i)

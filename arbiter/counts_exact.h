@@ -23,7 +23,8 @@ struct Fisher_Exact {
 
 // Work is counted in steps (a machine-word operation on a big integer for
 // 2 x 2, a table visited for r x c), so whether a test is computed does not
-// depend on the machine's speed. About a second's work at the default (a 3 x 4 table of 300 counts visits 5e6 tables in 0.9 s).
+// depend on the machine's speed. About a second's work at the default (a 3 x 4 table of 300 counts
+// visits 5e6 tables in 0.9 s).
 inline constexpr std::int64_t Fisher_Default_Steps = 5'000'000;
 
 // counts row by row, rows x cols (each >= 2), no row or column of total 0.

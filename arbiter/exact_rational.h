@@ -16,8 +16,8 @@
 
 class Exact_Rational {
 public:
-    Exact_Rational();                 // 0
-    Exact_Rational(std::int64_t v);   // NOLINT: an integer is a rational
+    Exact_Rational();                                    // 0
+    Exact_Rational(std::int64_t v);                      // NOLINT: an integer is a rational
     Exact_Rational(std::int64_t num, std::int64_t den);  // den != 0
     Exact_Rational(const Exact_Rational& other);
     Exact_Rational& operator=(const Exact_Rational& other);
@@ -39,9 +39,18 @@ public:
     friend Exact_Rational operator*(Exact_Rational a, const Exact_Rational& b) { return a *= b; }
     friend Exact_Rational operator/(Exact_Rational a, const Exact_Rational& b) { return a /= b; }
     friend int Compare(const Exact_Rational& a, const Exact_Rational& b);
-    friend bool operator==(const Exact_Rational& a, const Exact_Rational& b) { return Compare(a, b) == 0; }
-    friend bool operator<(const Exact_Rational& a, const Exact_Rational& b) { return Compare(a, b) < 0; }
-    friend bool operator<=(const Exact_Rational& a, const Exact_Rational& b) { return Compare(a, b) <= 0; }
+    friend bool operator==(const Exact_Rational& a, const Exact_Rational& b)
+    {
+        return Compare(a, b) == 0;
+    }
+    friend bool operator<(const Exact_Rational& a, const Exact_Rational& b)
+    {
+        return Compare(a, b) < 0;
+    }
+    friend bool operator<=(const Exact_Rational& a, const Exact_Rational& b)
+    {
+        return Compare(a, b) <= 0;
+    }
 
     int Sign() const;
     bool Is_Integer() const;

@@ -38,25 +38,30 @@ struct Case {
 };
 
 const Case Quantile_Cases[] = {
-    {"p=0.05/df=1", "0.05", 1},        {"p=0.05/df=2", "0.05", 2},
-    {"p=0.05/df=3", "0.05", 3},        {"p=0.05/df=4", "0.05", 4},
-    {"p=0.05/df=10", "0.05", 10},      {"p=0.05/df=30", "0.05", 30},
-    {"p=0.05/df=1000", "0.05", 1000},  {"p=0.05/df=10000000", "0.05", 10000000},
-    {"p=0.5/df=1", "0.5", 1},          {"p=0.5/df=4", "0.5", 4},
-    {"p=0.5/df=30", "0.5", 30},        {"p=0.5/df=1000", "0.5", 1000},
-    {"p=1e-10/df=2", "1e-10", 2},      {"p=1e-10/df=3", "1e-10", 3},
-    {"p=1e-10/df=30", "1e-10", 30},    {"p=1e-10/df=1000", "1e-10", 1000},
-    {"p=1e-300/df=10", "1e-300", 10},  {"p=1e-300/df=100000", "1e-300", 100000},
-    {"p=0.7/df=50", "0.7", 50},        {"p=0.999999/df=3", "0.999999", 3},
+    {"p=0.05/df=1", "0.05", 1},       {"p=0.05/df=2", "0.05", 2},
+    {"p=0.05/df=3", "0.05", 3},       {"p=0.05/df=4", "0.05", 4},
+    {"p=0.05/df=10", "0.05", 10},     {"p=0.05/df=30", "0.05", 30},
+    {"p=0.05/df=1000", "0.05", 1000}, {"p=0.05/df=10000000", "0.05", 10000000},
+    {"p=0.5/df=1", "0.5", 1},         {"p=0.5/df=4", "0.5", 4},
+    {"p=0.5/df=30", "0.5", 30},       {"p=0.5/df=1000", "0.5", 1000},
+    {"p=1e-10/df=2", "1e-10", 2},     {"p=1e-10/df=3", "1e-10", 3},
+    {"p=1e-10/df=30", "1e-10", 30},   {"p=1e-10/df=1000", "1e-10", 1000},
+    {"p=1e-300/df=10", "1e-300", 10}, {"p=1e-300/df=100000", "1e-300", 100000},
+    {"p=0.7/df=50", "0.7", 50},       {"p=0.999999/df=3", "0.999999", 3},
 };
 
 const Case Tail_Cases[] = {
-    {"x=3.84/df=1", "3.84", 1},          {"x=5.99/df=2", "5.99", 2},
-    {"x=7.81/df=3", "7.81", 3},          {"x=9.49/df=4", "9.49", 4},
-    {"x=18.3/df=10", "18.3", 10},        {"x=43.8/df=30", "43.8", 30},
-    {"x=29.3/df=30", "29.3", 30},        {"x=1074/df=1000", "1074", 1000},
+    {"x=3.84/df=1", "3.84", 1},
+    {"x=5.99/df=2", "5.99", 2},
+    {"x=7.81/df=3", "7.81", 3},
+    {"x=9.49/df=4", "9.49", 4},
+    {"x=18.3/df=10", "18.3", 10},
+    {"x=43.8/df=30", "43.8", 30},
+    {"x=29.3/df=30", "29.3", 30},
+    {"x=1074/df=1000", "1074", 1000},
     {"x=1.0003e7/df=1e7", "10003000", 10000000},
-    {"x=1500/df=10", "1500", 10},        {"x=60.1/df=50", "60.1", 50},
+    {"x=1500/df=10", "1500", 10},
+    {"x=60.1/df=50", "60.1", 50},
 };
 
 Extended Value(const Case& c) { return std::strtold(c.text, nullptr); }
@@ -163,7 +168,8 @@ struct Counts {
     void Report(benchmark::State& state, std::size_t lines) const
     {
         const double calls = static_cast<double>(state.iterations()) * static_cast<double>(lines);
-        state.counters["fallback"] = static_cast<double>(Engine_Fallback_Count() - fallback) / calls;
+        state.counters["fallback"] = static_cast<double>(Engine_Fallback_Count() - fallback) /
+                                     calls;
         state.counters["arbiter"] = static_cast<double>(Engine_Arbiter_Count() - arbiter) / calls;
         state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines));
     }
@@ -232,7 +238,8 @@ public:
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred)
                 continue;
-            double ns = r.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            double ns = r.GetAdjustedCPUTime() * 1e9 /
+                        benchmark::GetTimeUnitMultiplier(r.time_unit);
             const auto items = r.counters.find("items_per_second");
             if (items != r.counters.end() && items->second.value > 0)
                 ns = 1e9 / items->second.value;
@@ -264,7 +271,8 @@ std::string Boost_Name(const std::string& name)
 
 void Print_Ratios(const Ratio_Reporter& r)
 {
-    std::printf("\n%-48s %12s %12s %7s\n", "row (CPU time per call)", "ours ns", "Boost ns", "ratio");
+    std::printf("\n%-48s %12s %12s %7s\n", "row (CPU time per call)", "ours ns", "Boost ns",
+                "ratio");
     int over = 0, rows = 0;
     for (const std::string& name : r.order) {
         const std::string b = Boost_Name(name);
@@ -323,17 +331,19 @@ int main(int argc, char** argv)
                                      Arbiter_Row, &c)
             ->Unit(benchmark::kMicrosecond);
     for (const auto& [lines, quantiles, name] :
-         {std::tuple{&P_Lines, true, "upper_quantile"}, std::tuple{&X_Lines, false, "upper_probability"}}) {
+         {std::tuple{&P_Lines, true, "upper_quantile"},
+          std::tuple{&X_Lines, false, "upper_probability"}}) {
         if (lines->empty())
             continue;
-        benchmark::RegisterBenchmark((std::string("batch_") + name).c_str(), Batch, lines, quantiles)
+        benchmark::RegisterBenchmark((std::string("batch_") + name).c_str(), Batch, lines,
+                                     quantiles)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("ask_batch_") + name).c_str(), Ask_Batch, lines,
                                      quantiles)
             ->Unit(benchmark::kMillisecond);
 #ifdef CHISQUARE_HAVE_BOOST
-        benchmark::RegisterBenchmark((std::string("boost_batch_") + name).c_str(), Boost_Batch, lines,
-                                     quantiles)
+        benchmark::RegisterBenchmark((std::string("boost_batch_") + name).c_str(), Boost_Batch,
+                                     lines, quantiles)
             ->Unit(benchmark::kMillisecond);
 #endif
     }

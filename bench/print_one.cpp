@@ -3,7 +3,4 @@
 #include <iomanip>
 #include <iostream>
 
-int main()
-{
-    std::cout << std::setprecision(9) << 3.8414588206941236L << '\n';
-}
+int main() { std::cout << std::setprecision(9) << 3.8414588206941236L << '\n'; }

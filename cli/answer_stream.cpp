@@ -44,7 +44,8 @@ bool Write_All(int fd, const char* data, std::size_t n)
 class Read_Failed : public std::ios_base::failure {
 public:
     explicit Read_Failed(int error)
-        : std::ios_base::failure(std::strerror(error), std::error_code(error, std::generic_category()))
+        : std::ios_base::failure(std::strerror(error),
+                                 std::error_code(error, std::generic_category()))
     {
     }
 };
@@ -94,10 +95,7 @@ Input_Buffer::int_type Input_Buffer::underflow()
     return traits_type::to_int_type(*gptr());
 }
 
-std::streamsize Input_Buffer::showmanyc()
-{
-    return at_end_ ? -1 : 0;
-}
+std::streamsize Input_Buffer::showmanyc() { return at_end_ ? -1 : 0; }
 
 Answer_Buffer::Answer_Buffer(int fd) : fd_(fd), block_(Block)
 {
@@ -135,8 +133,7 @@ int Answer_Buffer::sync()
     }
     // Only a command that reads its input waits for it; the answers of one
     // that does not (a value, a table) go out as they are flushed.
-    if (input_ != nullptr && input_->Started() && input_->Input_Waiting() &&
-        pptr() < epptr())
+    if (input_ != nullptr && input_->Started() && input_->Input_Waiting() && pptr() < epptr())
         return 0;
     return Write_Held() ? 0 : -1;
 }
@@ -169,10 +166,7 @@ Answer_Streams::Answer_Streams()
     answer_buffer_.Set_Input(&input_buffer_);
 }
 
-Answer_Streams::~Answer_Streams()
-{
-    answer_buffer_.Write_Held();
-}
+Answer_Streams::~Answer_Streams() { answer_buffer_.Write_Held(); }
 
 int Answer_Streams::Finish(int status)
 {

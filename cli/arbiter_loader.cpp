@@ -24,8 +24,8 @@ struct Loaded {
 };
 
 // The module: installed under lib/chisquare/modules/ beside bin/, else
-// beside this program, as in the build tree. The reason given is the first place's unless the module exists in
-// the second.
+// beside this program, as in the build tree. The reason given is the first place's unless the
+// module exists in the second.
 Loaded Open_Module()
 {
     Loaded loaded;
@@ -47,8 +47,8 @@ Loaded Open_Module()
             const char* e = ::dlerror();
             reason = e != nullptr ? e : path + ": " + std::strerror(ENOENT);
         } else {
-            const auto* table =
-                static_cast<const Arbiter_Table*>(::dlsym(module, Arbiter_Table_Symbol));
+            const auto* table = static_cast<const Arbiter_Table*>(
+                ::dlsym(module, Arbiter_Table_Symbol));
             if (table != nullptr && table->version == Arbiter_Table_Version &&
                 table->size == sizeof(Arbiter_Table)) {
                 loaded.table = table;
@@ -89,8 +89,8 @@ int Arbiter_Interval_Sign(const Exact_Number& a, const Exact_Number& b, const Ex
     return Table().interval_sign(a, b, df, m, log_scale, limits);
 }
 
-Label Arbiter_Tail_Label(const Exact_Number& x, const Exact_Number& df, bool upper,
-                         bool log_scale, int digits, const Arbiter_Limits& limits)
+Label Arbiter_Tail_Label(const Exact_Number& x, const Exact_Number& df, bool upper, bool log_scale,
+                         int digits, const Arbiter_Limits& limits)
 {
     return Table().tail_label(x, df, upper, log_scale, digits, limits);
 }
@@ -107,8 +107,8 @@ Label Arbiter_Density_Label(const Exact_Number& x, const Exact_Number& df, bool 
     return Table().density_label(x, df, log_scale, digits, limits);
 }
 
-Label Arbiter_Quantile_Label(const Exact_Number& p, const Exact_Number& df, bool upper,
-                             bool log_p, int digits, const Arbiter_Limits& limits)
+Label Arbiter_Quantile_Label(const Exact_Number& p, const Exact_Number& df, bool upper, bool log_p,
+                             int digits, const Arbiter_Limits& limits)
 {
     return Table().quantile_label(p, df, upper, log_p, digits, limits);
 }

@@ -50,9 +50,8 @@ const char* const Usage_Text =
     "                                        限界値の表を書きます\n"
     "        chisquare --plot FILE [形式] A DF  答えを書き、その図を FILE に描きます\n"
     "        どの形式にも --digits N (有効桁数) を、確率と密度には --log (自然対数で\n"
-    "        書く) を、限界値には --log-p (P を ln P として読む) を添えられます\n"
-    CHISQUARE_TEST_USAGE
-    "        chisquare --help | --version\n";
+    "        書く) を、限界値には --log-p (P を ln P として読む) "
+    "を添えられます\n" CHISQUARE_TEST_USAGE "        chisquare --help | --version\n";
 
 const char* const Help_Text =
     "\n"
@@ -111,8 +110,7 @@ const char* const Help_Text =
     "  --plot FILE          一つの値を求める形式 (--interval と --density を除く) と使い、\n"
     "                       答えを書くとともに、密度とその範囲を塗った図を FILE に\n"
     "                       描きます。形式は拡張子 (.svg か .png) で決まります。\n"
-    "                       ディスプレイは要りません。\n"
-    CHISQUARE_TEST_HELP
+    "                       ディスプレイは要りません。\n" CHISQUARE_TEST_HELP
     "  --distribution       確率と限界値、密度の図、限界値の表のウィンドウを開きます。\n"
     "  --help               この説明を書きます。\n"
     "  --version            版を書きます。\n"
@@ -294,21 +292,23 @@ Outcome Refusal() { return {Refused, Input_Fault_Text, {}}; }
 // The numbers are read and checked in their order, df last, as the window
 // reads p before df; then the engine answers the question.
 Outcome Respond(const Settings& s, const std::vector<std::string_view>& fields,
-               const std::string& sep)
+                const std::string& sep)
 {
     Question q;
     q.form = s.form;
     q.digits = s.digits;
     q.log_result = s.log_result;
     q.log_p = s.log_p;
-    const std::optional<Typed_Number> a =
-        Reads_Probability(s.form) ? Read_Typed_P(fields[0], s, sep) : Read_Typed_X(fields[0], sep);
+    const std::optional<Typed_Number> a = Reads_Probability(s.form)
+                                              ? Read_Typed_P(fields[0], s, sep)
+                                              : Read_Typed_X(fields[0], sep);
     if (!a)
         return Refusal();
     q.a = *a;
     if (s.form == Form::Interval) {
         const std::optional<Typed_Number> b = Read_Typed_X(fields[1], sep);
-        if (!b || Decimal_Less(*Decimal_From_Text(fields[1], sep), *Decimal_From_Text(fields[0], sep)))
+        if (!b ||
+            Decimal_Less(*Decimal_From_Text(fields[1], sep), *Decimal_From_Text(fields[0], sep)))
             return Refusal();
         q.b = *b;
     }
@@ -493,10 +493,11 @@ struct Option_Spec {
     bool takes_value;
 };
 constexpr Option_Spec Option_Specs[] = {
-    {"batch", false}, {"lower", false}, {"upper-tail", false}, {"lower-tail", false},
-    {"interval", false}, {"density", false}, {"two-sided", false}, {"table", false},
-    {"df", true}, {"p", true}, {"csv", false}, {"digits", true}, {"log", false},
-    {"log-p", false}, {"plot", true}, {"help", false}, {"version", false}};
+    {"batch", false},    {"lower", false},   {"upper-tail", false}, {"lower-tail", false},
+    {"interval", false}, {"density", false}, {"two-sided", false},  {"table", false},
+    {"df", true},        {"p", true},        {"csv", false},        {"digits", true},
+    {"log", false},      {"log-p", false},   {"plot", true},        {"help", false},
+    {"version", false}};
 
 const Option_Spec* Find_Option(std::string_view name)
 {
@@ -511,7 +512,11 @@ const Option_Spec* Find_Option(std::string_view name)
 std::size_t Character_At(std::string_view text, std::size_t i, char32_t& c)
 {
     const unsigned char b = static_cast<unsigned char>(text[i]);
-    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    const std::size_t n = b < 0x80           ? 1
+                          : (b >> 5) == 0x6  ? 2
+                          : (b >> 4) == 0xE  ? 3
+                          : (b >> 3) == 0x1E ? 4
+                                             : 0;
     if (n == 0 || i + n > text.size()) {
         c = 0xFFFD;
         return 1;
@@ -563,7 +568,8 @@ bool Letter_At(std::string_view text, std::size_t i)
 // order, behind a "--"; an option's own value stays behind its option.
 std::vector<std::string> Values_Behind_Options(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> front(arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1));
+    std::vector<std::string> front(arguments.begin(),
+                                   arguments.begin() + (arguments.empty() ? 0 : 1));
     std::vector<std::string> values;
     bool option_value_next = false;
     bool only_values = false;
@@ -635,8 +641,8 @@ public:
                 only_values = true;
             } else if (a[1] == '-') {
                 const std::size_t assign = a.find('=');
-                const std::string name =
-                    a.substr(2, assign == std::string::npos ? assign : assign - 2);
+                const std::string name = a.substr(
+                    2, assign == std::string::npos ? assign : assign - 2);
                 if (!Found(name) || !Option_Value(name, a))
                     r_.failed = true;
             } else {
@@ -743,8 +749,9 @@ int Dispatch(const std::vector<std::string>& arguments, std::istream& in, std::o
     if (batch && table)
         return Usage_Error(err, "--batch と --table は一緒に使えません");
     if (forms > 1)
-        return Usage_Error(err, "--lower、--upper-tail、--lower-tail、--interval、--density、"
-                                "--two-sided はどれか一つだけ指定できます");
+        return Usage_Error(err,
+                           "--lower、--upper-tail、--lower-tail、--interval、--density、"
+                           "--two-sided はどれか一つだけ指定できます");
     if (table && forms > int(parser.Is_Set("lower")))
         return Usage_Error(err, "--table と使える形式は --lower だけです");
     if (!table && (parser.Is_Set("df") || parser.Is_Set("p") || parser.Is_Set("csv")))
@@ -773,7 +780,8 @@ int Dispatch(const std::vector<std::string>& arguments, std::istream& in, std::o
     s.log_p = parser.Is_Set("log-p");
     const bool quantile = s.form == Form::Upper_Quantile || s.form == Form::Lower_Quantile;
     if (s.log_result && (quantile || s.form == Form::Two_Sided))
-        return Usage_Error(err, "--log は --upper-tail、--lower-tail、--interval、--density と使います");
+        return Usage_Error(err,
+                           "--log は --upper-tail、--lower-tail、--interval、--density と使います");
     if (s.log_p && !quantile)
         return Usage_Error(err, "--log-p は限界値の形式 (P DF、--lower、--table) と使います");
 
@@ -807,9 +815,8 @@ int Dispatch(const std::vector<std::string>& arguments, std::istream& in, std::o
         const std::string p_text = parser.Value("p");
         if (parser.Is_Set("p")) {
             ps = Split_P_List(p_text, sep);
-            const bool refused = std::any_of(ps.begin(), ps.end(), [&](std::string_view p) {
-                return !Read_Typed_P(p, s, sep);
-            });
+            const bool refused = std::any_of(
+                ps.begin(), ps.end(), [&](std::string_view p) { return !Read_Typed_P(p, s, sep); });
             if (ps.empty() || refused)
                 return Option_Fault(err, "--p");
         }
@@ -824,8 +831,8 @@ int Dispatch(const std::vector<std::string>& arguments, std::istream& in, std::o
 
 }  // namespace
 
-int Run_Command_Line(const std::vector<std::string>& arguments, std::istream& in,
-                     std::ostream& out, std::ostream& err, const Plot_Writer& plot)
+int Run_Command_Line(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                     std::ostream& err, const Plot_Writer& plot)
 {
     try {
         return Dispatch(arguments, in, out, err, plot);

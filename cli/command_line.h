@@ -59,8 +59,8 @@ struct Plot_Writer {
 // a plot writer (without one it is refused). The tests from counts
 // (test_commands.h) are not among these forms: their caller runs
 // Run_Test_Command first. Returns the exit status.
-int Run_Command_Line(const std::vector<std::string>& arguments, std::istream& in,
-                     std::ostream& out, std::ostream& err, const Plot_Writer& plot = {});
+int Run_Command_Line(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                     std::ostream& err, const Plot_Writer& plot = {});
 
 // True when the arguments ask for a picture, so that the program can start
 // what drawing needs before Run_Command_Line.

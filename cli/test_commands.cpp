@@ -159,8 +159,7 @@ std::vector<std::string> Split_List(const std::string& text)
     return out;
 }
 
-std::string Independence(const Parsed& p, const std::string& text, int digits,
-                         const Shown& alpha)
+std::string Independence(const Parsed& p, const std::string& text, int digits, const Shown& alpha)
 {
     const Count_Table table = Read_Count_Table(Parse_Table_Text(text));
     Independence_Options options;
@@ -266,9 +265,9 @@ int Run(const Parsed& p, std::istream& in, std::ostream& out, std::ostream& err)
     try {
         // Everything typed is read before the input is: a refused option
         // leaves standard input unread.
-        const int digits =
-            p.digits ? Whole_Number(*p.digits, Min_Digits, Max_Digits, "桁数 --digits")
-                     : Default_Digits;
+        const int digits = p.digits
+                               ? Whole_Number(*p.digits, Min_Digits, Max_Digits, "桁数 --digits")
+                               : Default_Digits;
         const Shown alpha = Read_Alpha(p.alpha.value_or("0.05"));
         if (p.variance) {
             report = Variance(p, in, digits, alpha);

@@ -15,10 +15,9 @@ namespace {
 // C library does not have (CLDR's, which the toolkit's windows use), and
 // the territories of those languages that write a point.
 constexpr std::string_view Comma_Languages[] = {
-    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu",
-    "fi", "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky",
-    "lt", "lv", "mk", "nb", "nl", "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl",
-    "sq", "sr", "sv", "tr", "uk", "uz", "vi"};
+    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi", "fo", "fr",
+    "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lt", "lv", "mk", "nb", "nl", "nn",
+    "no", "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "uz", "vi"};
 constexpr std::string_view Point_Territories[] = {"de_CH", "de_LI", "it_CH", "es_MX", "es_US"};
 
 }  // namespace
@@ -39,7 +38,8 @@ std::string Locale_Decimal_Separator()
     // it is once the program has set its locale from the environment; else
     // a locale of its own for the question (newlocale, which leaves a few
     // bytes allocated where LOCPATH is set).
-    if (const char* current = std::setlocale(LC_NUMERIC, nullptr); current != nullptr && n == current)
+    if (const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        current != nullptr && n == current)
         return ::nl_langinfo(RADIXCHAR);
     if (const locale_t numeric = ::newlocale(LC_NUMERIC_MASK, name, locale_t(0))) {
         const std::string point = ::nl_langinfo_l(RADIXCHAR, numeric);
@@ -54,5 +54,5 @@ std::string Locale_Decimal_Separator()
         return std::find(std::begin(list), std::end(list), item) != std::end(list);
     };
     return has(Comma_Languages, language) && !has(Point_Territories, language_territory) ? ","
-                                                                                          : ".";
+                                                                                         : ".";
 }

@@ -148,10 +148,10 @@ void Question_Answer(Calc_Result& out, const Calc_Request& r)
         const int wide = std::min(r.digits + 3, Max_Digits);
         Answer lower = Ask_One(Form::Lower_Tail, r, r.a, false, false, wide);
         Answer upper = Ask_One(Form::Upper_Tail, r, r.a, false, false, wide);
-        const bool lower_smaller =
-            lower.fault ? true
-            : upper.fault ? false
-                          : Rational_Of(lower.labels.front()) < Rational_Of(upper.labels.front());
+        const bool lower_smaller = lower.fault   ? true
+                                   : upper.fault ? false
+                                                 : Rational_Of(lower.labels.front()) <
+                                                       Rational_Of(upper.labels.front());
         const Form tail_form = lower_smaller ? Form::Lower_Tail : Form::Upper_Tail;
         Answer& tail = lower_smaller ? lower : upper;
         if (tail.fault) {

@@ -264,7 +264,8 @@ void Paint_Density(QPainter& p, const QRectF& bounds, const Density_Picture& pic
     p.drawText(QRectF(bounds.left(), bounds.top() + 0.2 * em, f.area.left(), em),
                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("f(x)"));
     p.drawText(QRectF(f.area.left(), f.area.top() + 0.3 * em, f.area.width() - 0.5 * em, em),
-               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("自由度 %1").arg(Number_Text(picture.df)));
+               Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("自由度 %1").arg(Number_Text(picture.df)));
 
     // The bounds: a line at each, its value above the plot; one beyond the
     // range is named at the edge with an arrow.

@@ -8,10 +8,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -29,11 +29,11 @@
 #include "decimal_separator.h"
 #include "input_mark.h"
 #include "label.h"
-#include "typed_number.h"
 #include "plot_file.h"
 #include "save_dialog.h"
 #include "table_panel.h"
 #include "test_panel.h"
+#include "typed_number.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ QString Unless_Full_Width(const QString& why, const QString& what, const QString
 // What a failed calculation means for the user, and what to type instead.
 QString Fault_Message(const Calc_Request& r, const Calc_Result& res)
 {
-    const QString typed = r.from_probability        ? QStringLiteral("確率")
+    const QString typed = r.from_probability             ? QStringLiteral("確率")
                           : r.region == Region::Interval ? QStringLiteral("a と b")
                           : r.region == Region::Two_Sided
                               ? (r.typed_in_b ? QStringLiteral("b") : QStringLiteral("a"))
@@ -200,7 +200,8 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     auto* facts = new QGroupBox(QStringLiteral("分布の性質"), page);
     facts->setObjectName(QStringLiteral("Facts"));
     auto* facts_form = new QFormLayout(facts);
-    auto fact = [facts, facts_form](const char* name, const QString& caption, const QString& accessible) {
+    auto fact = [facts, facts_form](const char* name, const QString& caption,
+                                    const QString& accessible) {
         QLineEdit* edit = Make_Edit(facts, name, accessible);
         edit->setReadOnly(true);
         Mark_Input(edit, false);
@@ -211,7 +212,8 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     };
     Mean_Edit = fact("Mean_Edit", QStringLiteral("平均 df:"), QStringLiteral("平均"));
     Variance_Edit = fact("Variance_Edit", QStringLiteral("分散 2df:"), QStringLiteral("分散"));
-    Deviation_Edit = fact("Deviation_Edit", QStringLiteral("標準偏差 √(2df):"), QStringLiteral("標準偏差"));
+    Deviation_Edit = fact("Deviation_Edit", QStringLiteral("標準偏差 √(2df):"),
+                          QStringLiteral("標準偏差"));
     Mode_Edit = fact("Mode_Edit", QStringLiteral("最頻値 max(df−2, 0):"), QStringLiteral("最頻値"));
     Median_Edit = fact("Median_Edit", QStringLiteral("中央値:"), QStringLiteral("中央値"));
     Skewness_Edit = fact("Skewness_Edit", QStringLiteral("歪度 √(8/df):"), QStringLiteral("歪度"));
@@ -289,11 +291,12 @@ Distribution_Window::Distribution_Window(QWidget* parent) : QWidget(parent)
     connect(Copy_Picture_Button, &QPushButton::clicked, this, [this] { Copy_Picture(); });
     connect(Save_Picture_Button, &QPushButton::clicked, this, [this] {
         if (!Plot->Picture())
-            return Set_Status(Status, QStringLiteral("保存するグラフがありません: 自由度を入れてください"));
-        const QString path = Ask_Save_Path(this, QStringLiteral("グラフを保存"),
-                                           QStringLiteral("chisquare.png"),
-                                           {{QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("png")},
-                                            {QStringLiteral("SVG 画像 (*.svg)"), QStringLiteral("svg")}});
+            return Set_Status(Status,
+                              QStringLiteral("保存するグラフがありません: 自由度を入れてください"));
+        const QString path = Ask_Save_Path(
+            this, QStringLiteral("グラフを保存"), QStringLiteral("chisquare.png"),
+            {{QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("png")},
+             {QStringLiteral("SVG 画像 (*.svg)"), QStringLiteral("svg")}});
         if (path.isEmpty())
             return;
         const QString why = Save_Picture(path);
@@ -425,11 +428,10 @@ void Distribution_Window::Recalculate()
     const Region region = Current_Region();
     const int digits = Digits_Box->value();
     const bool log_shown = Log_Shown();
-    Density_Caption->setText(region == Region::Upper || region == Region::Lower
-                                 ? QStringLiteral("密度 f(x):")
-                             : region == Region::Interval || !Two_Sided_From_B
-                                 ? QStringLiteral("密度 f(a):")
-                                 : QStringLiteral("密度 f(b):"));
+    Density_Caption->setText(
+        region == Region::Upper || region == Region::Lower ? QStringLiteral("密度 f(x):")
+        : region == Region::Interval || !Two_Sided_From_B  ? QStringLiteral("密度 f(a):")
+                                                           : QStringLiteral("密度 f(b):"));
 
     const QString df_text = DF_Edit->text().trimmed();
     if (df_text.isEmpty()) {
@@ -477,11 +479,12 @@ void Distribution_Window::Recalculate()
             const QString ln_text = inside.value_or(p_text);
             const auto lp = Typed_From_Text(ln_text.toStdString(), sep);
             if (!lp)
-                return Refuse(P_Edit, Unless_Full_Width(
-                                          QStringLiteral("ln P が数として読めません: %1 のように、0 "
-                                                         "より小さい数を入れてください")
-                                              .arg(Text(-20000)),
-                                          QStringLiteral("確率"), ln_text));
+                return Refuse(
+                    P_Edit,
+                    Unless_Full_Width(QStringLiteral("ln P が数として読めません: %1 のように、0 "
+                                                     "より小さい数を入れてください")
+                                          .arg(Text(-20000)),
+                                      QStringLiteral("確率"), ln_text));
             if (!(lp->value < 0) && !(lp->value == 0 && lp->exact.numerator.front() == '-'))
                 return Refuse(P_Edit, QStringLiteral("ln P には 0 より小さい数を入れてください "
                                                      "(P = 1 は ln P = 0 です)"));
@@ -490,21 +493,23 @@ void Distribution_Window::Recalculate()
         } else {
             const auto p = Typed_From_Text(p_text.toStdString(), sep);
             // Both tails of 両側 must hold p / 2 within the extended range.
-            const Extended smallest = region == Region::Two_Sided ? 2 * LDBL_MIN : Extended(LDBL_MIN);
+            const Extended smallest = region == Region::Two_Sided ? 2 * LDBL_MIN
+                                                                  : Extended(LDBL_MIN);
             const QString significant = Significant_Digits(p_text);
             const Extended v = p ? p->value : Extended(0);
             const bool negative = p && p->exact.numerator.front() == '-';
             const bool zero = p && p->exact.numerator == "0";
             if (!p && Decimal_From_Text(p_text.toStdString(), sep))
-                return Refuse(P_Edit,
-                              QStringLiteral("確率には 1 より小さい数を入れてください (0 より大きく "
-                                             "1 より小さい数です)"));
+                return Refuse(
+                    P_Edit, QStringLiteral("確率には 1 より小さい数を入れてください (0 より大きく "
+                                           "1 より小さい数です)"));
             if (!p)
-                return Refuse(P_Edit, Unless_Full_Width(
-                                          QStringLiteral("確率が数として読めません: %1 のように、0 より"
-                                                         "大きく 1 より小さい数を入れてください")
-                                              .arg(Text(0.05L)),
-                                          QStringLiteral("確率"), p_text));
+                return Refuse(
+                    P_Edit,
+                    Unless_Full_Width(QStringLiteral("確率が数として読めません: %1 のように、0 より"
+                                                     "大きく 1 より小さい数を入れてください")
+                                          .arg(Text(0.05L)),
+                                      QStringLiteral("確率"), p_text));
             if (negative || zero)
                 return Refuse(P_Edit, QStringLiteral("確率には 0 より大きく 1 より小さい数を入れて"
                                                      "ください (小さい方は %1 まで計算できます)")
@@ -512,20 +517,23 @@ void Distribution_Window::Recalculate()
             if (v < smallest) {
                 const QString hint = region == Region::Two_Sided
                                          ? QString()
-                                         : QStringLiteral(" (もっと小さい確率は「確率を対数 ln P で」"
-                                                          "にして ln P で入れてください)");
-                return Refuse(P_Edit, QStringLiteral("確率 %1 は小さすぎて計算できません: %2 以上で 1 "
-                                                     "より小さい数を入れてください%3")
-                                          .arg(p_text, Text(smallest), hint));
+                                         : QStringLiteral(
+                                               " (もっと小さい確率は「確率を対数 ln P で」"
+                                               "にして ln P で入れてください)");
+                return Refuse(P_Edit,
+                              QStringLiteral("確率 %1 は小さすぎて計算できません: %2 以上で 1 "
+                                             "より小さい数を入れてください%3")
+                                  .arg(p_text, Text(smallest), hint));
             }
             if (v == 1 && significant != QLatin1String("1"))
-                return Refuse(P_Edit, QStringLiteral("確率 %1 は 1 と読まれます (1 に近すぎます): もっと"
-                                                     "小さい、1 より小さい数を入れてください")
-                                          .arg(p_text));
-            if (!(v < 1))
                 return Refuse(P_Edit,
-                              QStringLiteral("確率には 1 より小さい数を入れてください (0 より大きく "
-                                             "1 より小さい数です)"));
+                              QStringLiteral("確率 %1 は 1 と読まれます (1 に近すぎます): もっと"
+                                             "小さい、1 より小さい数を入れてください")
+                                  .arg(p_text));
+            if (!(v < 1))
+                return Refuse(
+                    P_Edit, QStringLiteral("確率には 1 より小さい数を入れてください (0 より大きく "
+                                           "1 より小さい数です)"));
             r.p = *p;
         }
     } else {
@@ -575,12 +583,11 @@ void Distribution_Window::Recalculate()
         if (missing) {
             Clear_Outputs();
             Set_Status(Status, region == Region::Interval
-                                ? QStringLiteral("a と b を入れてください")
-                                : QStringLiteral("確率か限界値を入れてください"));
+                                   ? QStringLiteral("a と b を入れてください")
+                                   : QStringLiteral("確率か限界値を入れてください"));
             return;
         }
-        if (region == Region::Interval &&
-            Compare_Exact(a->exact, b->exact) > 0)
+        if (region == Region::Interval && Compare_Exact(a->exact, b->exact) > 0)
             return Refuse(B_Edit, QStringLiteral("b には a 以上の数を入れてください"));
         // P(X <= 0) = 0: both tails' probability is 0 and no bound of the
         // other tail has it.
@@ -673,7 +680,7 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
     // lies below the range.
     QString p_text;
     if (res.p_label)
-        p_text = !res.p_is_log ? Shown(*res.p_label)
+        p_text = !res.p_is_log  ? Shown(*res.p_label)
                  : r.log_result ? Shown(*res.p_label)
                                 : Exp_Text(*res.p_label, two);
     if (r.from_probability) {
@@ -691,7 +698,8 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
     } else {
         P_Edit->setText(p_text);
         if (two) {
-            (r.typed_in_b ? A_Edit : B_Edit)->setText(shown(r.typed_in_b ? res.a_label : res.b_label));
+            (r.typed_in_b ? A_Edit : B_Edit)
+                ->setText(shown(r.typed_in_b ? res.a_label : res.b_label));
             picture.a = res.a;
             picture.b = res.b;
             if (!std::isfinite(res.a) || !std::isfinite(res.b))
@@ -713,11 +721,12 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
     // 両側 from a bound whose tail lies below the range: P from its
     // logarithm, and no bound of the other tail.
     if (!r.from_probability && two && res.p_label && !res.error.isEmpty()) {
-        Set_Status(Status, QStringLiteral("両側確率 = %1 (%2 より小さいので対数で示します)。反対側の"
-                                          "限界値は範囲外です: %3 を %4 に近づけてください")
-                               .arg(p_text, Text(LDBL_MIN),
-                                    r.typed_in_b ? QStringLiteral("b") : QStringLiteral("a"),
-                                    Shown(Exact_Label(r.df.exact, digits))));
+        Set_Status(Status,
+                   QStringLiteral("両側確率 = %1 (%2 より小さいので対数で示します)。反対側の"
+                                  "限界値は範囲外です: %3 を %4 に近づけてください")
+                       .arg(p_text, Text(LDBL_MIN),
+                            r.typed_in_b ? QStringLiteral("b") : QStringLiteral("a"),
+                            Shown(Exact_Label(r.df.exact, digits))));
         return;
     }
     if (!res.error.isEmpty()) {
@@ -733,9 +742,10 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
         p = p_text;
     const bool ln = r.from_probability ? r.log_p : r.log_result;
     const QString lhs = ln ? QStringLiteral("ln P") : QStringLiteral("P");
-    const QString note = !r.from_probability && res.p_is_log && !r.log_result
-                             ? QStringLiteral(" (%1 より小さいので対数で示します)").arg(Text(LDBL_MIN))
-                             : QString();
+    const QString note =
+        !r.from_probability && res.p_is_log && !r.log_result
+            ? QStringLiteral(" (%1 より小さいので対数で示します)").arg(Text(LDBL_MIN))
+            : QString();
     const auto bound_text = [&](bool b_box) {
         if (r.from_probability)
             return shown(b_box ? res.b_label : res.a_label);
@@ -747,10 +757,12 @@ void Distribution_Window::Show_Result(const Calc_Result& res)
     };
     switch (r.region) {
     case Region::Upper:
-        Set_Status(Status, QStringLiteral("%1(X > %2) = %3%4").arg(lhs, bound_text(false), p, note));
+        Set_Status(Status,
+                   QStringLiteral("%1(X > %2) = %3%4").arg(lhs, bound_text(false), p, note));
         break;
     case Region::Lower:
-        Set_Status(Status, QStringLiteral("%1(X ≤ %2) = %3%4").arg(lhs, bound_text(false), p, note));
+        Set_Status(Status,
+                   QStringLiteral("%1(X ≤ %2) = %3%4").arg(lhs, bound_text(false), p, note));
         break;
     case Region::Two_Sided: {
         const bool a_lower = res.a <= res.b;

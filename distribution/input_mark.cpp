@@ -1,8 +1,8 @@
 #include "input_mark.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QColor>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -52,7 +52,7 @@ void Mark_Input(QLineEdit* edit, bool refused, const QString& why)
     QPalette pal = edit->palette();
     // A box that only shows an answer has the window's background, as a
     // label would.
-    pal.setColor(QPalette::Base, refused             ? QColor(0xff, 0xe0, 0xe0)
+    pal.setColor(QPalette::Base, refused              ? QColor(0xff, 0xe0, 0xe0)
                                  : edit->isReadOnly() ? standard.color(QPalette::Window)
                                                       : standard.color(QPalette::Base));
     edit->setPalette(pal);
@@ -83,7 +83,4 @@ QString Full_Width_Hint(const QString& text)
     return {};
 }
 
-void Move_On_Enter(QWidget* widget)
-{
-    widget->installEventFilter(new Enter_Filter(widget));
-}
+void Move_On_Enter(QWidget* widget) { widget->installEventFilter(new Enter_Filter(widget)); }

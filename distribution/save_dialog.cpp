@@ -46,12 +46,12 @@ void Save_Dialog::accept()
         QStringList endings;
         for (const Save_Filter& f : Filters)
             endings << u'.' + f.second;
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        QStringLiteral("「%1」には保存できません: 名前の終わりを %2 にするか、"
-                                       "拡張子を付けずに入れてください")
-                            .arg(QFileInfo(files.front()).fileName(),
-                                 endings.join(QStringLiteral(" か "))),
-                        QMessageBox::Ok, this);
+        QMessageBox box(
+            QMessageBox::Warning, windowTitle(),
+            QStringLiteral("「%1」には保存できません: 名前の終わりを %2 にするか、"
+                           "拡張子を付けずに入れてください")
+                .arg(QFileInfo(files.front()).fileName(), endings.join(QStringLiteral(" か "))),
+            QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("Extension_Refused"));
         box.exec();
         return;

@@ -29,11 +29,11 @@
 #include "decimal_separator.h"
 #include "default_table.h"
 #include "engine.h"
-#include "label.h"
-#include "question.h"
 #include "input_mark.h"
+#include "label.h"
 #include "number_input.h"
 #include "plot_file.h"  // Save_File_Safely
+#include "question.h"
 #include "save_dialog.h"
 
 namespace {
@@ -151,10 +151,9 @@ Table_Panel::Table_Panel(QWidget* parent) : QWidget(parent)
     connect(Save_Button, &QPushButton::clicked, this, [this] {
         if (!Finished())
             return;
-        const QString path =
-            Ask_Save_Path(this, QStringLiteral("表を CSV で保存"),
-                          QStringLiteral("chisquare-table.csv"),
-                          {{QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")}});
+        const QString path = Ask_Save_Path(
+            this, QStringLiteral("表を CSV で保存"), QStringLiteral("chisquare-table.csv"),
+            {{QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")}});
         if (path.isEmpty())
             return;
         const QString why = Save_Csv(path);
@@ -237,11 +236,12 @@ void Table_Panel::Start()
                                             "「1-30, 40」のような整数の範囲を入れてください"),
                              DF_List->text()));
     if (!ps)
-        return Refuse(P_List,
-                      hinted(QStringLiteral("確率には 0 より大きく 1 より小さい数を、"
-                                            "空白で区切って入れてください (例: %1)")
-                                 .arg(QStringLiteral("0.05 0.01").replace(u'.', QString::fromStdString(sep))),
-                             P_List->text()));
+        return Refuse(
+            P_List,
+            hinted(QStringLiteral("確率には 0 より大きく 1 より小さい数を、"
+                                  "空白で区切って入れてください (例: %1)")
+                       .arg(QStringLiteral("0.05 0.01").replace(u'.', QString::fromStdString(sep))),
+                   P_List->text()));
     // Each df and p exactly as typed.
     std::vector<Typed_Number> dfs;
     QStringList row_labels;
@@ -265,9 +265,11 @@ void Table_Panel::Start()
             const auto typed = Typed_From_Text(item.real, sep);
             if (!typed || !(typed->value > 0))
                 return Refuse(DF_List, QStringLiteral("自由度 %1 は読めません")
-                                           .arg(QString::fromUtf8(item.real.data(), qsizetype(item.real.size()))));
+                                           .arg(QString::fromUtf8(item.real.data(),
+                                                                  qsizetype(item.real.size()))));
             dfs.push_back(*typed);
-            row_labels << QString::fromUtf8(item.real.data(), qsizetype(item.real.size())).trimmed();
+            row_labels
+                << QString::fromUtf8(item.real.data(), qsizetype(item.real.size())).trimmed();
             continue;
         }
         for (std::int64_t df = item.range.first; df <= item.range.last; ++df) {
@@ -289,9 +291,8 @@ void Table_Panel::Start()
     // that no cell is ever shown cut.
     Column_Width.assign(columns.size(), 0);
     for (int c = 0; c < int(columns.size()); ++c) {
-        Column_Width[c] =
-            std::max(Cell_Width(Table->horizontalHeader()->fontMetrics(), columns[c]),
-                     Cell_Width(Table->fontMetrics(), QStringLiteral("0.000000000")));
+        Column_Width[c] = std::max(Cell_Width(Table->horizontalHeader()->fontMetrics(), columns[c]),
+                                   Cell_Width(Table->fontMetrics(), QStringLiteral("0.000000000")));
         Table->setColumnWidth(c, Column_Width[c]);
     }
 

@@ -111,7 +111,8 @@ Test_Outcome Independence_Outcome(const Test_Request& q, const Shown& alpha)
     const bool yates = r.yates_applied;
     const Shown& stat = yates ? r.yates_statistic : r.statistic;
     const P_Value& p = yates ? r.yates_p_value : r.p_value;
-    o.statistic = QStringLiteral("X² = ") + Num(stat.label) + (yates ? QStringLiteral(" (補正あり)") : QString());
+    o.statistic = QStringLiteral("X² = ") + Num(stat.label) +
+                  (yates ? QStringLiteral(" (補正あり)") : QString());
     o.df = QString::number(r.df);
     o.p_value = P_Text(p);
     o.effect = (r.rows == 2 && r.cols == 2 ? QStringLiteral("φ = ") : QStringLiteral("V = ")) +
@@ -251,15 +252,19 @@ Test_Panel::Test_Panel(QWidget* parent) : QWidget(parent)
         return b;
     };
     Add_Row_Button = button("Add_Row", QStringLiteral("行を追加"), QStringLiteral("行を追加"));
-    Remove_Row_Button = button("Remove_Row", QStringLiteral("行を削除"), QStringLiteral("行を削除"));
-    Add_Column_Button = button("Add_Column", QStringLiteral("列を追加"), QStringLiteral("列を追加"));
-    Remove_Column_Button =
-        button("Remove_Column", QStringLiteral("列を削除"), QStringLiteral("列を削除"));
-    Copy_Button = button("Copy_Results", QStringLiteral("結果をコピー(&Y)"), QStringLiteral("結果をコピー"));
+    Remove_Row_Button = button("Remove_Row", QStringLiteral("行を削除"),
+                               QStringLiteral("行を削除"));
+    Add_Column_Button = button("Add_Column", QStringLiteral("列を追加"),
+                               QStringLiteral("列を追加"));
+    Remove_Column_Button = button("Remove_Column", QStringLiteral("列を削除"),
+                                  QStringLiteral("列を削除"));
+    Copy_Button = button("Copy_Results", QStringLiteral("結果をコピー(&Y)"),
+                         QStringLiteral("結果をコピー"));
 
     Yates_Box = new QCheckBox(QStringLiteral("イェイツの補正 (2×2)"), this);
     Yates_Box->setObjectName(QStringLiteral("Yates_Box"));
-    Fisher_Box = new QCheckBox(QStringLiteral("フィッシャーの正確検定 (2×2 より大きい表でも)"), this);
+    Fisher_Box = new QCheckBox(QStringLiteral("フィッシャーの正確検定 (2×2 より大きい表でも)"),
+                               this);
     Fisher_Box->setObjectName(QStringLiteral("Fisher_Box"));
     auto edit = [this](const char* name, const QString& accessible, const QString& text) {
         auto* e = new QLineEdit(text, this);
@@ -320,7 +325,8 @@ Test_Panel::Test_Panel(QWidget* parent) : QWidget(parent)
     answers->addRow(QStringLiteral("効果量:"), Effect_Edit);
 
     auto* grid_buttons = new QHBoxLayout;
-    for (QPushButton* b : {Add_Row_Button, Remove_Row_Button, Add_Column_Button, Remove_Column_Button})
+    for (QPushButton* b :
+         {Add_Row_Button, Remove_Row_Button, Add_Column_Button, Remove_Column_Button})
         grid_buttons->addWidget(b);
     grid_buttons->addStretch(1);
     auto* grids = new QGridLayout;

@@ -30,7 +30,7 @@ class QTableWidget;
 // What one state of the tab asks for (copied to the worker).
 struct Test_Request {
     std::uint64_t generation = 0;
-    int kind = 0;  // Test_Panel::Kind
+    int kind = 0;                                 // Test_Panel::Kind
     std::vector<std::vector<std::string>> cells;  // the grid, row by row
     bool yates = false;
     bool fisher = false;
@@ -47,7 +47,7 @@ struct Test_Outcome {
     bool waiting = false;
     // The answer.
     QString statistic, df, p_value, effect;
-    QString report;  // the library's text, with the decision at alpha
+    QString report;                              // the library's text, with the decision at alpha
     std::vector<std::vector<QString>> expected;  // beside the observed cells
     std::optional<Density_Picture> picture;
 };

@@ -15,9 +15,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "arbiter.h"
@@ -190,14 +190,20 @@ Answer Fault_Answer(Fault f)
 }
 
 // The exact decimal of a typed number, made here when it was left pending.
-Exact_Number Exact(const Typed_Number& t) { return t.exact_pending ? Exact_Of_Extended(t.value) : t.exact; }
+Exact_Number Exact(const Typed_Number& t)
+{
+    return t.exact_pending ? Exact_Of_Extended(t.value) : t.exact;
+}
 
 bool Is_Negative(const Typed_Number& t)
 {
     return t.exact_pending ? t.value < 0 : t.exact.numerator.front() == '-';
 }
 
-bool Is_Zero(const Typed_Number& t) { return t.exact_pending ? t.value == 0 : t.exact.numerator == "0"; }
+bool Is_Zero(const Typed_Number& t)
+{
+    return t.exact_pending ? t.value == 0 : t.exact.numerator == "0";
+}
 
 // The order of two nonnegative decimal integers without leading zeros.
 int Compare_Integers(const std::string& a, const std::string& b)
@@ -243,8 +249,8 @@ Answer Tail(const Question& q)
     Extended L = 0, e = Inf;
     if (q.df.exact_in_extended && x.value > 0) {
         // The density only for the reading's error.
-        const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, upper,
-                                          x.exact_in_extended ? Tail_Extra::None : Tail_Extra::Slope);
+        const Fast_Tail f = Fast_Log_Tail(
+            x.value, q.df.value, upper, x.exact_in_extended ? Tail_Extra::None : Tail_Extra::Slope);
         L = f.log_value;
         if (std::isfinite(f.error))
             e = f.error + Reading_Error(x, x.exact_in_extended ? 0 : Slope_Of(f, q.df.value / 2),
@@ -254,7 +260,9 @@ Answer Tail(const Question& q)
         if (L + e < Log_Smallest)
             return Fault_Answer(Too_Small_Fault(q.form));
         if (!(L - e >= Log_Smallest)) {
-            if (Side([&] { return Arbiter_Tail_Sign(Exact(x), Exact(q.df), upper, Exact_Smallest()); }) < 0)
+            if (Side([&] {
+                    return Arbiter_Tail_Sign(Exact(x), Exact(q.df), upper, Exact_Smallest());
+                }) < 0)
                 return Fault_Answer(Too_Small_Fault(q.form));
         }
     }
@@ -308,8 +316,8 @@ Log_Bounded Fast_Interval(Extended a, Extended b, Extended df, Extended& log_pre
                           Extended& log_prefix_b, bool density)
 {
     const auto tail = [df, density](Extended x, bool upper, Extended& log_prefix) {
-        const Fast_Tail f =
-            Fast_Log_Tail(x, df, upper, density ? Tail_Extra::Prefix : Tail_Extra::None);
+        const Fast_Tail f = Fast_Log_Tail(x, df, upper,
+                                          density ? Tail_Extra::Prefix : Tail_Extra::None);
         log_prefix = f.log_prefix;
         return Log_Bounded{f.log_value, f.error};
     };
@@ -337,29 +345,35 @@ Answer Interval(const Question& q)
     if (!(q.a.value <= q.b.value))
         return Fault_Answer(Fault::Invalid_Op);
     if (q.a.value == q.b.value && q.a.exact_in_extended && q.b.exact_in_extended)
-        return q.log_result ? One(Label{Label::Kind::Infinity, true, "", 0}, -Inf) : One(Label{}, 0);
+        return q.log_result ? One(Label{Label::Kind::Infinity, true, "", 0}, -Inf)
+                            : One(Label{}, 0);
     Extended L = 0, e = Inf;
     if (q.df.exact_in_extended && q.b.value > 0 && q.a.value < q.b.value) {
         const Extended a = std::max<Extended>(q.a.value, 0);
         Extended log_prefix_a = -Inf, log_prefix_b = -Inf;
         const Log_Bounded r = Fast_Interval(a, q.b.value, q.df.value, log_prefix_a, log_prefix_b,
-                                              !q.a.exact_in_extended || !q.b.exact_in_extended);
+                                            !q.a.exact_in_extended || !q.b.exact_in_extended);
         L = r.value;
         e = r.error;
         if (std::isfinite(e) && a > 0)
             e += q.a.exact_in_extended
                      ? 0
-                     : Reading_Error(q.a, q.df.value / 2 * std::exp(log_prefix_a - L), q.df.value / 2);
+                     : Reading_Error(q.a, q.df.value / 2 * std::exp(log_prefix_a - L),
+                                     q.df.value / 2);
         if (std::isfinite(e))
             e += q.b.exact_in_extended
                      ? 0
-                     : Reading_Error(q.b, q.df.value / 2 * std::exp(log_prefix_b - L), q.df.value / 2);
+                     : Reading_Error(q.b, q.df.value / 2 * std::exp(log_prefix_b - L),
+                                     q.df.value / 2);
     }
     if (!q.log_result) {
         if (L + e < Log_Smallest)
             return Fault_Answer(Fault::Interval_Too_Small);
         if (!(L - e >= Log_Smallest)) {
-            if (Side([&] { return Arbiter_Interval_Sign(Exact(q.a), Exact(q.b), Exact(q.df), Exact_Smallest()); }) < 0)
+            if (Side([&] {
+                    return Arbiter_Interval_Sign(Exact(q.a), Exact(q.b), Exact(q.df),
+                                                 Exact_Smallest());
+                }) < 0)
                 return Fault_Answer(Fault::Interval_Too_Small);
         }
     }
@@ -375,7 +389,10 @@ Answer Interval(const Question& q)
         [&](const Exact_Number& m) {
             return Arbiter_Interval_Sign(Exact(q.a), Exact(q.b), Exact(q.df), m, q.log_result);
         },
-        [&] { return Arbiter_Interval_Label(Exact(q.a), Exact(q.b), Exact(q.df), q.log_result, q.digits); });
+        [&] {
+            return Arbiter_Interval_Label(Exact(q.a), Exact(q.b), Exact(q.df), q.log_result,
+                                          q.digits);
+        });
     const Extended v = range ? (q.log_result ? L : std::exp(L)) : Extended_Of_Label(l);
     return One(l, v);
 }
@@ -427,8 +444,8 @@ Extended Start_Log_Gamma(Extended a)
         shift -= std::log(a);
         a += 1;
     }
-    return shift + (a - 0.5L) * std::log(a) - a + 0.918938533204672741780329736406L +
-           1 / (12 * a) - 1 / (360 * a * a * a);
+    return shift + (a - 0.5L) * std::log(a) - a + 0.918938533204672741780329736406L + 1 / (12 * a) -
+           1 / (360 * a * a * a);
 }
 
 // The normal upper quantile for ln t, t <= 1/2 (A&S 26.2.23, |error| < 4.5e-4).
@@ -458,7 +475,8 @@ Extended Log_Start(Extended log_t, Extended df, bool upper)
         const Extended Q = 0.5L * std::erfc(z * 0.707106781186547524400844362104849039L);
         if (Q > 0) {
             const Extended g = std::log(Q) - log_t;
-            const Extended h = std::exp(-0.5L * z * z) * 0.398942280401432677939946059934381868L / Q;
+            const Extended h = std::exp(-0.5L * z * z) * 0.398942280401432677939946059934381868L /
+                               Q;
             const Extended den = 2 * h + g * (h - z);
             if (den > 0 && std::isfinite(g))
                 z += 2 * g / den;
@@ -603,7 +621,8 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
         log_t = small ? pv : std::log(-std::expm1(pv));
         const Extended read = p.exact_in_extended ? 0 : U * std::fabs(pv);
         log_t_error = small ? read
-                            : U * (std::fabs(log_t) + 3) + read * std::exp(pv) / -std::expm1(pv) * 1.01L;
+                            : U * (std::fabs(log_t) + 3) +
+                                  read * std::exp(pv) / -std::expm1(pv) * 1.01L;
     } else {
         small = pv <= 0.5L;
         const Extended t = small ? pv : 1 - pv;
@@ -643,7 +662,9 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
     if (!range && !upper) {
         // Near or below the bottom of the range: the tail at the smallest
         // normal value tells whether the root lies below it.
-        const int s = Side([&] { return Arbiter_Tail_Sign(Exact_Smallest(), Exact(q.df), false, Exact(p), q.log_p); });
+        const int s = Side([&] {
+            return Arbiter_Tail_Sign(Exact_Smallest(), Exact(q.df), false, Exact(p), q.log_p);
+        });
         if (s > 0) {
             fault = Fault::Underflow;
             return std::nullopt;
@@ -667,8 +688,7 @@ bool Valid_Probability(const Question& q, const Typed_Number& p)
 {
     if (q.log_p)
         return Is_Negative(p);
-    return !Is_Negative(p) && !Is_Zero(p) && p.value <= 1 &&
-           !(p.value == 1 && p.exact_in_extended);
+    return !Is_Negative(p) && !Is_Zero(p) && p.value <= 1 && !(p.value == 1 && p.exact_in_extended);
 }
 
 }  // namespace
@@ -794,7 +814,8 @@ Answer Ask(const Question& q)
 {
     const bool upper = q.form == Form::Upper_Quantile || q.form == Form::Two_Sided;
     const bool quantile = upper || q.form == Form::Lower_Quantile;
-    if (upper && q.df.value > 0 && (q.df.value < 0.01L || (q.log_p && std::fabs(q.a.value) < 1e-20L))) {
+    if (upper && q.df.value > 0 &&
+        (q.df.value < 0.01L || (q.log_p && std::fabs(q.a.value) < 1e-20L))) {
         try {
             const Exact_Number p = q.form == Form::Two_Sided ? Exact_Half(Exact(q.a)) : Exact(q.a);
             if (Arbiter_Tail_Sign(Exact_Smallest(), Exact(q.df), true, p, q.log_p) < 0)
@@ -818,8 +839,7 @@ namespace {
 Answer Ask_In_Any_Range(const Question& q)
 {
     try {
-        if (q.digits < Min_Digits || q.digits > Max_Digits ||
-            Is_Negative(q.df) || Is_Zero(q.df) ||
+        if (q.digits < Min_Digits || q.digits > Max_Digits || Is_Negative(q.df) || Is_Zero(q.df) ||
             !(q.df.value > 0) || !std::isfinite(q.df.value))
             return Fault_Answer(Fault::Invalid_Op);
         switch (q.form) {
@@ -835,8 +855,8 @@ Answer Ask_In_Any_Range(const Question& q)
             if (!Valid_Probability(q, q.a))
                 return Fault_Answer(Fault::Invalid_Op);
             Fault fault{};
-            const std::optional<Decision> d =
-                Quantile(q.a, q, q.form == Form::Upper_Quantile, fault);
+            const std::optional<Decision> d = Quantile(q.a, q, q.form == Form::Upper_Quantile,
+                                                       fault);
             return d ? One(d->label, d->value) : Fault_Answer(fault);
         }
         case Form::Two_Sided: {
@@ -893,8 +913,8 @@ Extended Printable(const Label& l, Extended near)
     // within a relative 2^-54 of near has the label l, near itself does,
     // and Format_General shows its label.
     if (near >= Smallest && near < Inf) {
-        const std::optional<Label> sure =
-            Label_If_Certain(near * (1 - 0x1p-54L), near * (1 + 0x1p-54L), 9);
+        const std::optional<Label> sure = Label_If_Certain(near * (1 - 0x1p-54L),
+                                                           near * (1 + 0x1p-54L), 9);
         if (sure && *sure == l)
             return near;
     }
@@ -929,9 +949,15 @@ Extended Old(Form form, Extended a, Extended b, std::int32_t df)
 
 }  // namespace
 
-Extended Chi2_Upper_Probability(Extended x, std::int32_t df) { return Old(Form::Upper_Tail, x, 0, df); }
+Extended Chi2_Upper_Probability(Extended x, std::int32_t df)
+{
+    return Old(Form::Upper_Tail, x, 0, df);
+}
 
-Extended Chi2_Lower_Probability(Extended x, std::int32_t df) { return Old(Form::Lower_Tail, x, 0, df); }
+Extended Chi2_Lower_Probability(Extended x, std::int32_t df)
+{
+    return Old(Form::Lower_Tail, x, 0, df);
+}
 
 Extended Chi2_Interval_Probability(Extended a, Extended b, std::int32_t df)
 {
@@ -940,9 +966,15 @@ Extended Chi2_Interval_Probability(Extended a, Extended b, std::int32_t df)
     return Old(Form::Interval, a, b, df);
 }
 
-Extended Chi2_Upper_Quantile(Extended p, std::int32_t df) { return Old(Form::Upper_Quantile, p, 0, df); }
+Extended Chi2_Upper_Quantile(Extended p, std::int32_t df)
+{
+    return Old(Form::Upper_Quantile, p, 0, df);
+}
 
-Extended Chi2_Lower_Quantile(Extended p, std::int32_t df) { return Old(Form::Lower_Quantile, p, 0, df); }
+Extended Chi2_Lower_Quantile(Extended p, std::int32_t df)
+{
+    return Old(Form::Lower_Quantile, p, 0, df);
+}
 
 std::uint64_t Engine_Fallback_Count() { return Fallbacks.load(std::memory_order_relaxed); }
 std::uint64_t Engine_Arbiter_Count() { return Arbiter_Calls.load(std::memory_order_relaxed); }

@@ -1,12 +1,12 @@
 #include "typed_number.h"
 
+#include <locale.h>
+#include <stdlib.h>
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
-#include <locale.h>
-#include <stdlib.h>
 
 namespace {
 
@@ -82,8 +82,8 @@ std::optional<Scanned_Number> Scan_Number(std::string_view text, std::string_vie
             ++i;
         }
         while (i < n && Is_Digit(text[i])) {
-            out.written_exponent =
-                std::min(out.written_exponent * 10 + (text[i] - '0'), Scanned_Exponent_Cap);
+            out.written_exponent = std::min(out.written_exponent * 10 + (text[i] - '0'),
+                                            Scanned_Exponent_Cap);
             ++i;
         }
         exponent = exp_negative ? -out.written_exponent : out.written_exponent;
@@ -100,8 +100,8 @@ std::optional<Scanned_Number> Scan_Number(std::string_view text, std::string_vie
     if (first == std::string::npos)
         return out;  // zero, its sign kept
     const std::size_t last = digits.find_last_not_of('0');
-    d.exponent = static_cast<std::int64_t>(int_digits.size()) -
-                 static_cast<std::int64_t>(first) + exponent;
+    d.exponent = static_cast<std::int64_t>(int_digits.size()) - static_cast<std::int64_t>(first) +
+                 exponent;
     d.digits = digits.substr(first, last - first + 1);
     return out;
 }

@@ -1,8 +1,8 @@
 // The number as typed, exactly: the decimal the text stands for (the one
 // scanner of the number grammar, which Str_To_Real in conversions/convert.h
 // reads too), as the arbiter's exact rational, and the extended values just
-// below and above it; and the exact rounding midpoints of labels. What is typed is the question: the arbiter takes it exactly and
-// the fast phase counts its reading into extended in its bound.
+// below and above it; and the exact rounding midpoints of labels. What is typed is the question:
+// the arbiter takes it exactly and the fast phase counts its reading into extended in its bound.
 #pragma once
 
 #include <cstdint>

@@ -128,7 +128,8 @@ Bounded Log_Prefix(Extended a, const Half_X& h, int whole_df)
         // derivative in mu is -mu / (1 + mu)); then the product.
         const Bounded L = Log1p_Minus(mu);
         main = a * L.value;
-        main_error = a * L.error + 2 * U * a * std::fabs(mu) * (std::fabs(mu) / (1 + mu)) + U * std::fabs(main);
+        main_error = a * L.error + 2 * U * a * std::fabs(mu) * (std::fabs(mu) / (1 + mu)) +
+                     U * std::fabs(main);
     } else {
         // Far below the mode: no cancellation between the two terms.
         // ln y - ln a rather than ln(y/a): y/a may fall below the range.
@@ -141,8 +142,8 @@ Bounded Log_Prefix(Extended a, const Half_X& h, int whole_df)
                      U * (std::fabs(l) + std::fabs(d) + std::fabs(main));
     }
     const Extended v = (main - half_log) - s.value;
-    return {v, main_error + half_log_error + s.error +
-                   U * (std::fabs(main - half_log) + std::fabs(v))};
+    return {
+        v, main_error + half_log_error + s.error + U * (std::fabs(main - half_log) + std::fabs(v))};
 }
 
 // The power series P(a, y) = prefix (1 + S), S = sum_{n>=1} y^n / ((a+1)...(a+n)),
@@ -270,8 +271,8 @@ Bounded Erfcx(Extended z, Extended z2)
 }
 
 struct Core {
-    Extended log_value, error;  // of the tail computed
-    bool upper;                 // which one that is
+    Extended log_value, error;                                    // of the tail computed
+    bool upper;                                                   // which one that is
     Extended slope = std::numeric_limits<Extended>::quiet_NaN();  // x f(x) / T(x), if given
 };
 
@@ -303,7 +304,8 @@ Core Uniform(Extended a, Extended y)
     const Bounded L = Log1p_Minus(mu);
     const Extended t = -L.value;  // eta^2 / 2
     const Extended z2 = a * t;
-    const Extended z2_error = a * L.error + 2 * U * a * std::fabs(mu) * (std::fabs(mu) / (1 + mu)) + U * z2;
+    const Extended z2_error = a * L.error + 2 * U * a * std::fabs(mu) * (std::fabs(mu) / (1 + mu)) +
+                              U * z2;
     const Extended eta = std::copysign(std::sqrt(2 * t), mu);
     const Extended z = std::sqrt(z2);
     const Bounded ex = Erfcx(z, z2);
@@ -344,8 +346,7 @@ Core Uniform(Extended a, Extended y)
     const Extended B_rel = (E_error + R_error) / B + 2 * U;
     const Extended log_B = std::log(B);
     const Extended v = log_B - z2;
-    return {v, 1.01L * (z2_error + B_rel + Lib_Error * std::fabs(log_B) + U * std::fabs(v)),
-            upper};
+    return {v, 1.01L * (z2_error + B_rel + Lib_Error * std::fabs(log_B) + U * std::fabs(v)), upper};
 }
 
 // Q by finite sums for whole df <= 40 and a <= y <= 1000: for whole a = n,
@@ -421,8 +422,7 @@ Core Small_A(Extended a, const Half_X& h)
     }
     S_error += next;
     const Extended T2 = -(a * eu) * S;
-    const Extended T2_error =
-        std::fabs(T2) * (u_error + Lib_Error + 3 * U) + a * eu * S_error;
+    const Extended T2_error = std::fabs(T2) * (u_error + Lib_Error + 3 * U) + a * eu * S_error;
     const Extended Q = T1 + T2;
     if (!(Q > 0))
         return {0, Inf, true};
@@ -513,8 +513,8 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     const Extended log_prefix = extra != Tail_Extra::None && !slope ? prefix.value : Inf;
     const Extended no_slope = std::numeric_limits<Extended>::quiet_NaN();
     if (core.upper == upper || !std::isfinite(core.error))
-        return {core.log_value, core.error, log_density, log_prefix, method,
-                slope ? core.slope : no_slope};
+        return {core.log_value, core.error, log_density,
+                log_prefix,     method,     slope ? core.slope : no_slope};
     // The other tail: ln(1 - T) = ln(-expm1(L)), L = ln T. An error e in L
     // moves it by e T / (1 - T) (to first order), which for T near 1 is e
     // over |L|: so a tail near 1 computed with an error small against |L|

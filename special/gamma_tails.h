@@ -47,7 +47,8 @@ struct Fast_Tail {
 // density one more: `extra` says which of them are wanted.
 // Slope: `slope` where the method gives it, else the prefix.
 enum class Tail_Extra { None, Slope, Prefix, Density };  // Density: the prefix too
-Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra = Tail_Extra::Density);
+Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper,
+                        Tail_Extra extra = Tail_Extra::Density);
 
 // The tail itself, not its logarithm, where that is cheaper and in range:
 // whole df < 64 (a whole or half-whole), 2^-60 <= x <= 2000. `value` with

@@ -30,13 +30,13 @@
 //     blocks from K on only (0 by default), so that runs on other machines
 //     or later take the blocks a run before did not reach.
 // Exit status 1 if any point's error exceeds its bound.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <mutex>
 #include <random>
 #include <string>
@@ -53,7 +53,7 @@ namespace {
 // The five methods of Fast_Log_Tail, and (6) the direct tail of whole df
 // (Fast_Direct_Tail), which gives T itself with a relative bound.
 constexpr int Methods = 7;
-const char* const Method_Names[Methods] = {"zero", "series", "fraction", "finite sum",
+const char* const Method_Names[Methods] = {"zero",    "series",  "fraction", "finite sum",
                                            "uniform", "small a", "direct"};
 
 struct Tally {
@@ -245,10 +245,18 @@ void Series_Points(Tallies& tally, Rng& rng, long first, long n)
         const long double top = a >= 50 ? 0.5L : 1.0L;
         long double y;
         switch (i % 4) {
-        case 0:  y = a * Uniform(rng, 0, top); break;
-        case 1:  y = a * top * (1 - Log_Uniform(rng, 1e-18L, 1e-3L)); break;  // the edge
-        case 2:  y = Log_Uniform(rng, 0x1p-16445L, a * top); break;          // down to subnormal x
-        default: y = std::ldexp(static_cast<long double>(rng() % 64 + 1), -16446); break;
+        case 0:
+            y = a * Uniform(rng, 0, top);
+            break;
+        case 1:
+            y = a * top * (1 - Log_Uniform(rng, 1e-18L, 1e-3L));
+            break;  // the edge
+        case 2:
+            y = Log_Uniform(rng, 0x1p-16445L, a * top);
+            break;  // down to subnormal x
+        default:
+            y = std::ldexp(static_cast<long double>(rng() % 64 + 1), -16446);
+            break;
         }
         Check(tally, 2 * y, df);
     }
@@ -262,10 +270,18 @@ void Fraction_Points(Tallies& tally, Rng& rng, long first, long n)
         const long double low = std::fmax(a >= 50 ? 2 * a : a, a < 1 ? 1.0L : 0.0L);
         long double y;
         switch (i % 4) {
-        case 0:  y = low * (1 + Log_Uniform(rng, 1e-18L, 1e-2L)); break;  // the edge
-        case 1:  y = low * Uniform(rng, 1, 10); break;
-        case 2:  y = low + Log_Uniform(rng, 1, 1e6L) * std::sqrt(a + 1); break;
-        default: y = Log_Uniform(rng, low, 1e4930L); break;  // far out
+        case 0:
+            y = low * (1 + Log_Uniform(rng, 1e-18L, 1e-2L));
+            break;  // the edge
+        case 1:
+            y = low * Uniform(rng, 1, 10);
+            break;
+        case 2:
+            y = low + Log_Uniform(rng, 1, 1e6L) * std::sqrt(a + 1);
+            break;
+        default:
+            y = Log_Uniform(rng, low, 1e4930L);
+            break;  // far out
         }
         Check(tally, 2 * y, df);
     }
@@ -276,7 +292,7 @@ void Finite_Sum_Points(Tallies& tally, Rng& rng, long first, long n)
     for (long i = first; i < first + n; ++i) {
         const long double df = static_cast<long double>(rng() % 40 + 1);
         const long double a = df / 2;
-        const long double y = (i % 3 == 0) ? a * (1 + Log_Uniform(rng, 1e-18L, 1e-2L))
+        const long double y = (i % 3 == 0)   ? a * (1 + Log_Uniform(rng, 1e-18L, 1e-2L))
                               : (i % 3 == 1) ? 1000 * (1 - Log_Uniform(rng, 1e-18L, 1e-2L))
                                              : Uniform(rng, a, 1000);
         Check(tally, 2 * y, df);
@@ -291,10 +307,18 @@ void Uniform_Points(Tallies& tally, Rng& rng, long first, long n)
         const long double a = df / 2;
         long double r;
         switch (i % 4) {
-        case 0:  r = 0.5L * (1 + Log_Uniform(rng, 1e-18L, 1e-2L)); break;
-        case 1:  r = 2 * (1 - Log_Uniform(rng, 1e-18L, 1e-2L)); break;
-        case 2:  r = 1 + (rng() % 2 ? 1 : -1) * Log_Uniform(rng, 1e-18L, 1e-2L); break;
-        default: r = Uniform(rng, 0.5L, 2); break;
+        case 0:
+            r = 0.5L * (1 + Log_Uniform(rng, 1e-18L, 1e-2L));
+            break;
+        case 1:
+            r = 2 * (1 - Log_Uniform(rng, 1e-18L, 1e-2L));
+            break;
+        case 2:
+            r = 1 + (rng() % 2 ? 1 : -1) * Log_Uniform(rng, 1e-18L, 1e-2L);
+            break;
+        default:
+            r = Uniform(rng, 0.5L, 2);
+            break;
         }
         Check(tally, 2 * a * r, df);
     }
@@ -305,7 +329,7 @@ void Small_A_Points(Tallies& tally, Rng& rng, long first, long n)
     for (long i = first; i < first + n; ++i) {
         const long double df = Log_Uniform(rng, 1e-6L, 2);
         const long double a = df / 2;
-        const long double y = (i % 3 == 0) ? a * (1 + Log_Uniform(rng, 1e-18L, 1e-2L))
+        const long double y = (i % 3 == 0)   ? a * (1 + Log_Uniform(rng, 1e-18L, 1e-2L))
                               : (i % 3 == 1) ? 1 - Log_Uniform(rng, 1e-18L, 1e-2L)
                                              : Uniform(rng, a, 1);
         Check(tally, 2 * y, df);
@@ -313,20 +337,19 @@ void Small_A_Points(Tallies& tally, Rng& rng, long first, long n)
 }
 
 using Region_Points = void (*)(Tallies&, Rng&, long, long);
-const Region_Points Regions[Methods] = {nullptr,        Series_Points,  Fraction_Points,
+const Region_Points Regions[Methods] = {nullptr,           Series_Points,  Fraction_Points,
                                         Finite_Sum_Points, Uniform_Points, Small_A_Points,
                                         Direct_Points};
 
-void Print_Table(std::FILE* f, const Tallies& tally, const std::vector<long>& drawn,
-                 long points)
+void Print_Table(std::FILE* f, const Tallies& tally, const std::vector<long>& drawn, long points)
 {
     std::fprintf(f, "%-11s %10s %9s %9s %14s  %s\n", "method", "points", "failures", "by sign",
                  "max err/bound", "at");
     for (int m = 1; m < Methods; ++m) {
         const Tally& t = tally[m];
-        std::fprintf(f, "%-11s %10ld %9ld %9ld %14.3Lg  x=%.20Lg df=%.20Lg %s\n",
-                     Method_Names[m], t.points, t.failures, t.by_sign, t.worst, t.worst_x,
-                     t.worst_df, t.worst_upper ? "upper" : "lower");
+        std::fprintf(f, "%-11s %10ld %9ld %9ld %14.3Lg  x=%.20Lg df=%.20Lg %s\n", Method_Names[m],
+                     t.points, t.failures, t.by_sign, t.worst, t.worst_x, t.worst_df,
+                     t.worst_upper ? "upper" : "lower");
     }
     std::fprintf(f, "drawn per region (of %ld):", points);
     for (int m = 1; m < Methods; ++m)
@@ -410,10 +433,10 @@ int main(int argc, char** argv)
             if (!out.empty()) {
                 if (std::FILE* f = std::fopen((out + ".part").c_str(), "w")) {
                     Print_Table(f, total, drawn, points);
-                    std::fprintf(f, "seconds so far: %.0f\n",
-                                 std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                               start)
-                                     .count());
+                    std::fprintf(
+                        f, "seconds so far: %.0f\n",
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                            .count());
                     std::fclose(f);
                     std::rename((out + ".part").c_str(), out.c_str());
                 }

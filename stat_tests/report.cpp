@@ -174,8 +174,8 @@ std::string Independence_Text(const Independence_Result& r)
     out += "p 値 P(X > X²) = " + Text_P(r.p_value) + "\n";
     if (r.rows == 2 && r.cols == 2) {
         if (r.yates_applied)
-            out += "イェイツの補正あり: X² = " + Num(r.yates_statistic) + "、p 値 = " +
-                   Text_P(r.yates_p_value) + "\n";
+            out += "イェイツの補正あり: X² = " + Num(r.yates_statistic) +
+                   "、p 値 = " + Text_P(r.yates_p_value) + "\n";
         else
             out += "イェイツの補正なし\n";
     }
@@ -186,8 +186,8 @@ std::string Independence_Text(const Independence_Result& r)
         if (r.fisher->computed) {
             out += "フィッシャーの正確検定: 両側 p 値 = " + Text_P(r.fisher->two_sided);
             if (r.fisher->less && r.fisher->greater)
-                out += "、片側 (less) = " + Text_P(*r.fisher->less) + "、片側 (greater) = " +
-                       Text_P(*r.fisher->greater);
+                out += "、片側 (less) = " + Text_P(*r.fisher->less) +
+                       "、片側 (greater) = " + Text_P(*r.fisher->greater);
             out += "\n";
         } else {
             out += r.fisher->note + "\n";
@@ -222,8 +222,8 @@ std::string Variance_Text(const Variance_Result& r)
     std::string out = "分散の検定 (n = " + std::to_string(r.n) + "、s² = " + Num(r.s2) + ")\n";
     out += "統計量 (n − 1)s²/σ0² = " + Num(r.statistic) + "\n";
     out += "自由度 = " + std::to_string(r.df) + "\n";
-    out += "p 値: 上側 = " + Text_P(r.p_upper) + "、下側 = " + Text_P(r.p_lower) + "、両側 = " +
-           Text_P(r.p_two_sided) + "\n";
+    out += "p 値: 上側 = " + Text_P(r.p_upper) + "、下側 = " + Text_P(r.p_lower) +
+           "、両側 = " + Text_P(r.p_two_sided) + "\n";
     out += "信頼係数 1 − " + Num(r.alpha) + " の信頼区間:\n";
     out += "  σ²: [" + Num(r.ci_variance.lower) + ", " + Num(r.ci_variance.upper) + "]\n";
     out += "  σ: [" + Num(r.ci_sd.lower) + ", " + Num(r.ci_sd.upper) + "]\n";

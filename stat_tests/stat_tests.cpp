@@ -48,7 +48,8 @@ std::vector<std::string> Split(std::string_view line, char sep)
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = line.find(sep, start);
-        out.emplace_back(Trim(line.substr(start, end == std::string_view::npos ? end : end - start)));
+        out.emplace_back(
+            Trim(line.substr(start, end == std::string_view::npos ? end : end - start)));
         if (end == std::string_view::npos)
             return out;
         start = end + 1;
@@ -191,8 +192,9 @@ void Small_Expected_Warnings(std::vector<std::string>& w, int below5, int below1
     if (below5 == 0)
         return;
     w.push_back("期待度数が 5 未満のセルが " + std::to_string(cells) + " 個中 " +
-                std::to_string(below5) + " 個 (" + Percent(below5, cells) + ") あります (最小の期待度数 " +
-                Format_Label(min_e.label, ".") + ")。カイ二乗近似は不正確なおそれがあります。");
+                std::to_string(below5) + " 個 (" + Percent(below5, cells) +
+                ") あります (最小の期待度数 " + Format_Label(min_e.label, ".") +
+                ")。カイ二乗近似は不正確なおそれがあります。");
     if (below1 > 0)
         w.push_back("期待度数が 1 未満のセルが " + std::to_string(below1) + " 個あります。");
     if (two_by_two)
@@ -239,8 +241,7 @@ struct Interval_End {
     Shown variance, sd;
     bool certified = false;
 };
-Interval_End Quotient_End(const Exact& ss, const Exact& p, std::int32_t df, bool upper,
-                          int digits)
+Interval_End Quotient_End(const Exact& ss, const Exact& p, std::int32_t df, bool upper, int digits)
 {
     Interval_End out;
     if (ss.Sign() == 0) {
@@ -278,7 +279,6 @@ Interval_End Quotient_End(const Exact& ss, const Exact& p, std::int32_t df, bool
     out.certified = var_done && sd_done;
     return out;
 }
-
 
 }  // namespace
 
@@ -359,10 +359,12 @@ void Check_Count_Table(const Count_Table& t)
             const std::int64_t v = t.at(i, j);
             if (v < 0)
                 throw Stat_Input_Error(Cell_Name(i, j) + "の度数 「" + std::to_string(v) +
-                                       "」 が負です。度数は 0 以上の整数です。", i, j);
+                                           "」 が負です。度数は 0 以上の整数です。",
+                                       i, j);
             if (v > Max_Count)
                 throw Stat_Input_Error(Cell_Name(i, j) + "の度数 「" + std::to_string(v) +
-                                       "」 が大きすぎます (上限は 10^15)。", i, j);
+                                           "」 が大きすぎます (上限は 10^15)。",
+                                       i, j);
             total += v;  // at most 10^4 cells of 10^15: no overflow
         }
     if (total > Max_Total)
@@ -484,8 +486,8 @@ Independence_Result Test_Independence(const Count_Table& t, const Independence_O
 
     if (options.fisher) {
         Fisher_Result f;
-        const std::optional<Fisher_Exact> fe =
-            Fisher_Exact_Test(t.counts, t.rows, t.cols, options.fisher_max_steps);
+        const std::optional<Fisher_Exact> fe = Fisher_Exact_Test(t.counts, t.rows, t.cols,
+                                                                 options.fisher_max_steps);
         if (fe) {
             f.computed = true;
             f.two_sided = From_Exact_Probability(fe->two_sided, digits);
@@ -539,7 +541,8 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
         for (int i = 0; i < k; ++i) {
             const std::string_view s = Trim(o.expected[i]);
             const std::optional<Exact> v = Exact::From_Decimal(s);
-            const std::string where = std::to_string(i + 1) + " 番目の期待値 「" + std::string(s) + "」";
+            const std::string where = std::to_string(i + 1) + " 番目の期待値 「" + std::string(s) +
+                                      "」";
             if (!v)
                 throw Stat_Input_Error(where + " は数として読めません。", 1, i, "expected");
             if (v->Sign() <= 0)
@@ -551,8 +554,9 @@ Fit_Result Test_Goodness_Of_Fit(const std::vector<std::string>& observed, const 
     for (const Exact& w : weight)
         wsum += w;
     if (o.kind == Expected_Kind::Proportions && Exact(1, 1'000'000'000) < (wsum - Exact(1)).Abs())
-        throw Stat_Input_Error("期待比率の合計 " + Format_Label(wsum.To_Label(12), ".") +
-                                   " が 1 ではありません。", 1, -1, "expected");
+        throw Stat_Input_Error(
+            "期待比率の合計 " + Format_Label(wsum.To_Label(12), ".") + " が 1 ではありません。", 1,
+            -1, "expected");
 
     Fit_Result r;
     r.classes = k;
@@ -598,8 +602,9 @@ Shown Read_Alpha(std::string_view text)
 {
     const std::optional<Exact> alpha = Exact::From_Decimal(Trim(text));
     if (!alpha || alpha->Sign() <= 0 || !(*alpha < Exact(1)))
-        throw Stat_Input_Error("有意水準 α 「" + std::string(Trim(text)) +
-                                   "」 は 0 と 1 の間の数です。", -1, -1, "alpha");
+        throw Stat_Input_Error(
+            "有意水準 α 「" + std::string(Trim(text)) + "」 は 0 と 1 の間の数です。", -1, -1,
+            "alpha");
     return Show(*alpha, Default_Digits);
 }
 
@@ -640,24 +645,28 @@ Variance_Result Test_Variance(const Variance_Input& in)
         if (!nv || !nv->Is_Integer() || nv->Sign() <= 0 || *nv < Exact(2) ||
             Exact(std::numeric_limits<std::int32_t>::max()) < *nv)
             throw Stat_Input_Error("標本の大きさ n 「" + std::string(Trim(in.n)) +
-                                       "」 は 2 から 2147483647 の整数です。", -1, -1, "n");
+                                       "」 は 2 から 2147483647 の整数です。",
+                                   -1, -1, "n");
         r.n = std::stoll(nv->To_Exact_Number().numerator);
         const std::optional<Exact> sv = Exact::From_Decimal(Trim(in.s2));
         if (!sv || sv->Sign() < 0)
-            throw Stat_Input_Error("標本分散 s² 「" + std::string(Trim(in.s2)) +
-                                       "」 は 0 以上の数です。", -1, -1, "s2");
+            throw Stat_Input_Error(
+                "標本分散 s² 「" + std::string(Trim(in.s2)) + "」 は 0 以上の数です。", -1, -1,
+                "s2");
         s2 = *sv;
     }
     if (r.n - 1 > std::numeric_limits<std::int32_t>::max())
         throw Stat_Input_Error("データが多すぎます。");
     const std::optional<Exact> sigma = Exact::From_Decimal(Trim(in.sigma0_squared));
     if (!sigma || sigma->Sign() <= 0)
-        throw Stat_Input_Error("σ0² 「" + std::string(Trim(in.sigma0_squared)) +
-                                   "」 は正の数です。", -1, -1, "sigma0_squared");
+        throw Stat_Input_Error(
+            "σ0² 「" + std::string(Trim(in.sigma0_squared)) + "」 は正の数です。", -1, -1,
+            "sigma0_squared");
     const std::optional<Exact> alpha = Exact::From_Decimal(Trim(in.alpha));
     if (!alpha || alpha->Sign() <= 0 || !(*alpha < Exact(1)))
-        throw Stat_Input_Error("有意水準 α 「" + std::string(Trim(in.alpha)) +
-                                   "」 は 0 と 1 の間の数です。", -1, -1, "alpha");
+        throw Stat_Input_Error(
+            "有意水準 α 「" + std::string(Trim(in.alpha)) + "」 は 0 と 1 の間の数です。", -1, -1,
+            "alpha");
     r.df = static_cast<std::int32_t>(r.n - 1);
     r.s2 = Show(s2, in.digits);
     r.alpha = Show(*alpha, in.digits);
@@ -686,8 +695,7 @@ Variance_Result Test_Variance(const Variance_Input& in)
     } else if (!smaller.below_range) {
         const std::optional<Label> twice = Twice_Tail_Label(stat, r.df, upper_smaller, in.digits);
         r.p_two_sided.certified = twice.has_value() && upper_vs_half.has_value();
-        r.p_two_sided.label =
-            twice ? *twice : Label_Of_Extended(r.p_two_sided.value, in.digits);
+        r.p_two_sided.label = twice ? *twice : Label_Of_Extended(r.p_two_sided.value, in.digits);
     }
 
     // sigma^2 in [(n-1)s^2 / q_upper(a/2), (n-1)s^2 / q_lower(a/2)]; the

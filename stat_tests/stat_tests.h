@@ -47,7 +47,7 @@ private:
 
 // The largest table, count and total taken.
 inline constexpr int Max_Table_Side = 100;
-inline constexpr std::int64_t Max_Count = 1'000'000'000'000'000;  // 10^15
+inline constexpr std::int64_t Max_Count = 1'000'000'000'000'000;      // 10^15
 inline constexpr std::int64_t Max_Total = 1'000'000'000'000'000'000;  // 10^18
 
 // A table of text cells as read from a file or the clipboard: comma-, tab-
@@ -100,8 +100,8 @@ struct Fisher_Result {
 };
 
 struct Independence_Options {
-    bool yates = false;   // 2 x 2 only; refused otherwise
-    bool fisher = true;   // 2 x 2 always; larger tables within the work limit
+    bool yates = false;  // 2 x 2 only; refused otherwise
+    bool fisher = true;  // 2 x 2 always; larger tables within the work limit
     std::int64_t fisher_max_steps = 5'000'000;
     int digits = Default_Digits;
 };
@@ -117,7 +117,7 @@ struct Independence_Result {
     P_Value yates_p_value;
     Shown g_statistic;
     P_Value g_p_value;
-    Shown cramers_v;  // phi (its absolute value) for 2 x 2
+    Shown cramers_v;                                        // phi (its absolute value) for 2 x 2
     std::vector<Shown> expected, contributions, residuals;  // row by row
     Shown min_expected;
     int cells_below_5 = 0;
@@ -148,7 +148,7 @@ struct Fit_Result {
     P_Value p_value;
     Shown g_statistic;
     P_Value g_p_value;
-    Shown cohens_w;  // sqrt(X^2 / N)
+    Shown cohens_w;                                         // sqrt(X^2 / N)
     std::vector<Shown> expected, contributions, residuals;  // residual (O - E)/sqrt(E)
     Shown min_expected;
     int cells_below_5 = 0;
@@ -175,12 +175,12 @@ struct Interval {
 struct Variance_Result {
     std::int64_t n = 0;
     Shown s2;
-    Shown statistic;  // (n - 1) s^2 / sigma0^2
+    Shown statistic;       // (n - 1) s^2 / sigma0^2
     Shown variance_ratio;  // s^2 / sigma0^2
     std::int32_t df = 0;
     P_Value p_upper, p_lower, p_two_sided;
     Shown alpha;
-    Interval ci_variance, ci_sd;  // two-sided, level 1 - alpha
+    Interval ci_variance, ci_sd;                       // two-sided, level 1 - alpha
     Shown variance_lower_bound, variance_upper_bound;  // one-sided, level 1 - alpha
     Shown sd_lower_bound, sd_upper_bound;
     // Every end's label correct (else the last digit is in doubt: a

@@ -213,10 +213,7 @@ TEST(Arbiter, Labels_Just_Below_A_Power_Of_Ten)
     Check_Values(rows);
 }
 
-TEST(DISABLED_Arbiter_Heavy, Values_Of_30_And_50_Digits)
-{
-    Check_Values(Value_Rows(true));
-}
+TEST(DISABLED_Arbiter_Heavy, Values_Of_30_And_50_Digits) { Check_Values(Value_Rows(true)); }
 
 namespace {
 
@@ -256,9 +253,9 @@ void Check_Probabilities(const std::vector<Near_Row>& rows)
         const Label got = Arbiter_Tail_Label(Exact(r.input), Exact(r.df), upper, false, 9);
         EXPECT_EQ(Text(got), Text(want));
         EXPECT_EQ(Format_Label(got, "."), r.shown);
-        EXPECT_EQ(Arbiter_Tail_Sign(Exact(r.input), Exact(r.df), upper,
-                                    Midpoint(want, r.distance > 0)),
-                  r.distance > 0 ? 1 : -1);
+        EXPECT_EQ(
+            Arbiter_Tail_Sign(Exact(r.input), Exact(r.df), upper, Midpoint(want, r.distance > 0)),
+            r.distance > 0 ? 1 : -1);
     }
 }
 
@@ -275,9 +272,9 @@ void Check_Quantiles(const std::vector<Near_Row>& rows)
         const Label got = Arbiter_Quantile_Label(Exact(r.input), Exact(r.df), upper, false, 9);
         EXPECT_EQ(Text(got), Text(want));
         const int above = r.distance > 0 ? 1 : -1;
-        EXPECT_EQ(Arbiter_Tail_Sign(Midpoint(want, r.distance > 0), Exact(r.df), upper,
-                                    Exact(r.input)),
-                  upper ? above : -above);
+        EXPECT_EQ(
+            Arbiter_Tail_Sign(Midpoint(want, r.distance > 0), Exact(r.df), upper, Exact(r.input)),
+            upper ? above : -above);
     }
 }
 
@@ -364,8 +361,8 @@ TEST(Arbiter, Cap_Ends_In_Undecided)
         "0.36787944117144232159552377016146086744581113103176783450783680169746149574489980335714"
         "7274345919643654657464983983414809366033252424912147173870831551956216412408221851166416"
         "93860742140460412429956091");
-    const Exact_Number m_below =
-        Exact("0.367879441171442321595523770161460867445811131031767834507836");
+    const Exact_Number m_below = Exact(
+        "0.367879441171442321595523770161460867445811131031767834507836");
     const Exact_Number p_below = Exact(
         "0.36787944117144232159552377016146086744581113103176783450783680169746149574489980335714"
         "7274345919643654657464983983414809366033252424912147173870831552324095853579664172761940"

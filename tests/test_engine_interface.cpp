@@ -51,9 +51,9 @@ TEST(Engine_Interface, DensityAtZeroIsTheLimit)
         const char* text;
     };
     const Case cases[] = {
-        {"0.5", false, "∞"}, {"1.9999999999999999999999", false, "∞"}, {"2", false, "0.5"},
-        {"2", true, "-0.693147181"}, {"2.0000000000000000000001", false, "0"},
-        {"7", false, "0"}, {"7", true, "-∞"},
+        {"0.5", false, "∞"},         {"1.9999999999999999999999", false, "∞"}, {"2", false, "0.5"},
+        {"2", true, "-0.693147181"}, {"2.0000000000000000000001", false, "0"}, {"7", false, "0"},
+        {"7", true, "-∞"},
     };
     for (const Case& c : cases) {
         Question q;
@@ -63,7 +63,8 @@ TEST(Engine_Interface, DensityAtZeroIsTheLimit)
         q.log_result = c.log;
         const Answer a = Ask(q);
         ASSERT_FALSE(a.fault) << c.df;
-        EXPECT_EQ(Format_Label(a.labels.at(0), "."), c.text) << "df " << c.df << (c.log ? " ln" : "");
+        EXPECT_EQ(Format_Label(a.labels.at(0), "."), c.text)
+            << "df " << c.df << (c.log ? " ln" : "");
     }
 }
 

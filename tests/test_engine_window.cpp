@@ -46,8 +46,8 @@ TEST(Engine_And_Window, SameLabelsOnTheQuantileTables)
             continue;
         Label window;
         try {
-            window = Window_Label(Chi_Critical_Value(in->p), Decimal_From_Text(row.p_text, ".").value(),
-                                  in->df);
+            window = Window_Label(Chi_Critical_Value(in->p),
+                                  Decimal_From_Text(row.p_text, ".").value(), in->df);
         } catch (const Calc_Error&) {
             continue;
         }

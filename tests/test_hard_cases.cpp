@@ -21,10 +21,10 @@
 #include "critical_value.h"
 #include "input_stage.h"
 #include "label.h"
-#include "typed_number.h"
-#include "window_label.h"
 #include "reference_table.h"
+#include "typed_number.h"
 #include "upper_tail.h"
+#include "window_label.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ std::string One_Minus(const std::string& q_text)
 {
     const Decimal q = Decimal_From_Text(q_text, ".").value();
     // q = D / 10^s with D the digits, s places; 1 - q = (10^s - D) / 10^s.
-    const std::size_t s = static_cast<std::size_t>(static_cast<std::int64_t>(q.digits.size()) - q.exponent);
+    const std::size_t s = static_cast<std::size_t>(static_cast<std::int64_t>(q.digits.size()) -
+                                                   q.exponent);
     std::string d = std::string(s - q.digits.size(), '0') + q.digits;
     // 10^s - D = (10^s - 1 - D) + 1: the nines' complement, plus one.
     for (char& c : d)

@@ -48,8 +48,7 @@ TEST(Label_Format, LayoutForOneNineAndThirtyDigits)
         {Finite("1", -3), ".", "0.0001"},
         {Finite("1", -4), ".", "1E-5"},
         {Finite("123456789012345678901234567890", 30), ".", "123456789012345678901234567890"},
-        {Finite("123456789012345678901234567890", 31), ".",
-         "1.2345678901234567890123456789E30"},
+        {Finite("123456789012345678901234567890", 31), ".", "1.2345678901234567890123456789E30"},
         {Finite("384145882069412586528264643000", 1), ".", "3.84145882069412586528264643"},
         {Label{}, ".", "0"},
         {Label{Label::Kind::Infinity, false, "", 0}, ".", "∞"},
@@ -152,8 +151,8 @@ TEST(Label_Exact, CertaintyBesideMidpointsAgreesWithTheExactLabels)
             ASSERT_EQ(got, la) << text << " N " << n;
             ++certain;
         } else {
-            ASSERT_FALSE(got.has_value()) << text << " N " << n << " claimed "
-                                          << Format_Label(*got, ".");
+            ASSERT_FALSE(got.has_value())
+                << text << " N " << n << " claimed " << Format_Label(*got, ".");
             ++open;
         }
     }
@@ -185,8 +184,10 @@ TEST(Typed_Number, TheDecimalAsTyped)
         bool exact_in_extended;
     };
     const Case cases[] = {
-        {"0.05", ".", "5", "100", false},    {"1e-3", ".", "1", "1000", false},
-        {"2,5", ",", "25", "10", true},      {" -12.340E+2 ", ".", "-1234", "1", true},
+        {"0.05", ".", "5", "100", false},
+        {"1e-3", ".", "1", "1000", false},
+        {"2,5", ",", "25", "10", true},
+        {" -12.340E+2 ", ".", "-1234", "1", true},
         {"3.7E11", ".", "370000000000", "1", true},
         {"0", ".", "0", "1", true},
         {",", ",", "0", "1", true},

@@ -65,16 +65,15 @@ TEST(Special_Tails, WithinTheirBoundsAndTight)
             ASSERT_TRUE(std::isfinite(f.error)) << "method " << static_cast<int>(f.method);
             const long double slack = 1e-24L * std::fabs(want) + 0x1p-70L;
             EXPECT_LE(std::fabs(f.log_value - want), f.error + slack)
-                << "method " << static_cast<int>(f.method) << " got " << f.log_value
-                << " bound " << f.error;
+                << "method " << static_cast<int>(f.method) << " got " << f.log_value << " bound "
+                << f.error;
             EXPECT_LE(f.error, 1e-15L * std::fmax(1.0L, std::fabs(want)))
                 << "method " << static_cast<int>(f.method);
         }
     }
     // Every region of the fast phase is reached by some row.
-    for (const Tail_Method m : {Tail_Method::Series, Tail_Method::Fraction,
-                                Tail_Method::Finite_Sum, Tail_Method::Uniform,
-                                Tail_Method::Small_A})
+    for (const Tail_Method m : {Tail_Method::Series, Tail_Method::Fraction, Tail_Method::Finite_Sum,
+                                Tail_Method::Uniform, Tail_Method::Small_A})
         EXPECT_TRUE(methods.count(static_cast<int>(m))) << "method " << static_cast<int>(m);
 }
 

@@ -17,8 +17,10 @@ namespace {
 TEST(Special_Constants, EachTheNearestExtendedNumber)
 {
     const std::map<std::string, Extended> constants = {
-        {"Pi", special::Pi},         {"Two_Pi", special::Two_Pi},
-        {"Sqrt_Pi", special::Sqrt_Pi}, {"Ln_2", special::Ln_2},
+        {"Pi", special::Pi},
+        {"Two_Pi", special::Two_Pi},
+        {"Sqrt_Pi", special::Sqrt_Pi},
+        {"Ln_2", special::Ln_2},
         {"Half_Ln_Two_Pi", special::Half_Ln_Two_Pi},
     };
     const auto rows = Read_Tsv("special_constants.tsv");

@@ -212,32 +212,48 @@ TEST(Stat_Tests_Exact, Labels_At_Any_Digits)
             Independence_Options o;
             o.digits = digits;
             o.fisher = false;
-            const Independence_Result r =
-                Test_Independence(Table_Of(std::stoi(input.substr(0, x)),
-                                           std::stoi(input.substr(x + 1, colon - x - 1)),
-                                           input.substr(colon + 1)),
-                                  o);
-            if (field == "x2") check(r.statistic.label);
-            else if (field == "p_value") check(r.p_value.label, r.p_value.certified);
-            else if (field == "g") check(r.g_statistic.label);
-            else if (field == "g_p") check(r.g_p_value.label, r.g_p_value.certified);
-            else if (field == "v") check(r.cramers_v.label);
-            else if (field == "contribution_first") check(r.contributions.front().label);
-            else if (field == "contribution_last") check(r.contributions.back().label);
-            else if (field == "residual_first") check(r.residuals.front().label);
-            else if (field == "residual_last") check(r.residuals.back().label);
-            else ADD_FAILURE() << field;
+            const Independence_Result r = Test_Independence(
+                Table_Of(std::stoi(input.substr(0, x)),
+                         std::stoi(input.substr(x + 1, colon - x - 1)), input.substr(colon + 1)),
+                o);
+            if (field == "x2")
+                check(r.statistic.label);
+            else if (field == "p_value")
+                check(r.p_value.label, r.p_value.certified);
+            else if (field == "g")
+                check(r.g_statistic.label);
+            else if (field == "g_p")
+                check(r.g_p_value.label, r.g_p_value.certified);
+            else if (field == "v")
+                check(r.cramers_v.label);
+            else if (field == "contribution_first")
+                check(r.contributions.front().label);
+            else if (field == "contribution_last")
+                check(r.contributions.back().label);
+            else if (field == "residual_first")
+                check(r.residuals.front().label);
+            else if (field == "residual_last")
+                check(r.residuals.back().label);
+            else
+                ADD_FAILURE() << field;
         } else if (kind == "fit") {
             Fit_Options o;
             o.digits = digits;
             const Fit_Result r = Test_Goodness_Of_Fit(Split_Commas(input), o);
-            if (field == "x2") check(r.statistic.label);
-            else if (field == "p_value") check(r.p_value.label, r.p_value.certified);
-            else if (field == "g") check(r.g_statistic.label);
-            else if (field == "g_p") check(r.g_p_value.label, r.g_p_value.certified);
-            else if (field == "w") check(r.cohens_w.label);
-            else if (field == "residual_first") check(r.residuals.front().label);
-            else ADD_FAILURE() << field;
+            if (field == "x2")
+                check(r.statistic.label);
+            else if (field == "p_value")
+                check(r.p_value.label, r.p_value.certified);
+            else if (field == "g")
+                check(r.g_statistic.label);
+            else if (field == "g_p")
+                check(r.g_p_value.label, r.g_p_value.certified);
+            else if (field == "w")
+                check(r.cohens_w.label);
+            else if (field == "residual_first")
+                check(r.residuals.front().label);
+            else
+                ADD_FAILURE() << field;
         } else {
             const std::vector<std::string> v = Split_Commas(input);
             Variance_Input in;
@@ -248,15 +264,24 @@ TEST(Stat_Tests_Exact, Labels_At_Any_Digits)
             in.digits = digits;
             const Variance_Result r = Test_Variance(in);
             const bool ci = r.intervals_certified;
-            if (field == "statistic") check(r.statistic.label);
-            else if (field == "p_two_sided") check(r.p_two_sided.label, r.p_two_sided.certified);
-            else if (field == "ci_variance_lower") check(r.ci_variance.lower.label, ci);
-            else if (field == "ci_variance_upper") check(r.ci_variance.upper.label, ci);
-            else if (field == "ci_sd_lower") check(r.ci_sd.lower.label, ci);
-            else if (field == "ci_sd_upper") check(r.ci_sd.upper.label, ci);
-            else if (field == "variance_lower_bound") check(r.variance_lower_bound.label, ci);
-            else if (field == "variance_upper_bound") check(r.variance_upper_bound.label, ci);
-            else ADD_FAILURE() << field;
+            if (field == "statistic")
+                check(r.statistic.label);
+            else if (field == "p_two_sided")
+                check(r.p_two_sided.label, r.p_two_sided.certified);
+            else if (field == "ci_variance_lower")
+                check(r.ci_variance.lower.label, ci);
+            else if (field == "ci_variance_upper")
+                check(r.ci_variance.upper.label, ci);
+            else if (field == "ci_sd_lower")
+                check(r.ci_sd.lower.label, ci);
+            else if (field == "ci_sd_upper")
+                check(r.ci_sd.upper.label, ci);
+            else if (field == "variance_lower_bound")
+                check(r.variance_lower_bound.label, ci);
+            else if (field == "variance_upper_bound")
+                check(r.variance_upper_bound.label, ci);
+            else
+                ADD_FAILURE() << field;
         }
     }
 }
@@ -311,7 +336,8 @@ TEST(Stat_Tests, Refusals_Name_The_Cell_Or_Value)
         {"1 2 3\n", "表には 2 行以上、2 列以上が必要です (1 行 3 列)。"},
         {"1\n2\n", "表には 2 行以上、2 列以上が必要です (2 行 1 列)。"},
         {"1 2 3\n4 5\n", "2 行目の値の数 (2) が 1 行目 (3) と異なります。"},
-        {"1 2\n3 1000000000000001\n", "2 行 2 列の度数 「1000000000000001」 が大きすぎます (上限は 10^15)。"},
+        {"1 2\n3 1000000000000001\n",
+         "2 行 2 列の度数 「1000000000000001」 が大きすぎます (上限は 10^15)。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -50,8 +50,9 @@ Label Window_Label(Extended x, const Decimal& p_typed, std::int32_t df)
     // over so short a distance, wherever the reading leaves digits to show).
     // Near p = 1 that is most of the error: 1 - p keeps fewer digits there.
     const Extended_Bracket read = Bracket_Of(p_typed);
-    const Extended reading =
-        read.up == read.down ? 0 : 2 * (read.up - read.down) / std::exp(Chi_Log_Density_DF(x, df)) / x;
+    const Extended reading = read.up == read.down ? 0
+                                                  : 2 * (read.up - read.down) /
+                                                        std::exp(Chi_Log_Density_DF(x, df)) / x;
     const Extended error = Solve_Error + reading;
     const Exact_Number dof{std::to_string(df), "1"};
     if (std::isfinite(error) && error < 1e-3L) {

@@ -3,10 +3,10 @@
 // moderate and the largest df; and the picture written as SVG and PNG files.
 #include <QBuffer>
 #include <QDir>
-#include <QSvgGenerator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,15 +254,15 @@ void Tst_Density_Plot::bound_labels_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<QStringList>("labels");
-    QTest::newRow("x beyond a double") << 5 << int(Region::Upper) << "1e4000" << ""
-                                       << QStringList{"1E4000 →"};
+    QTest::newRow("x beyond a double") << 5 << int(Region::Upper) << "1e4000"
+                                       << "" << QStringList{"1E4000 →"};
     QTest::newRow("two-sided below a double")
-        << 1 << int(Region::Two_Sided) << "1.57079633E-600" << "18411.7946"
-        << QStringList{"1.57079633E-600", "18411.7946 →"};
-    QTest::newRow("interval from 1e-4000") << 3 << int(Region::Interval) << "1e-4000" << "2"
-                                           << QStringList{"1E-4000", "2"};
-    QTest::newRow("lower at 0") << 1 << int(Region::Lower) << "0" << ""
-                                << QStringList{"0"};
+        << 1 << int(Region::Two_Sided) << "1.57079633E-600"
+        << "18411.7946" << QStringList{"1.57079633E-600", "18411.7946 →"};
+    QTest::newRow("interval from 1e-4000") << 3 << int(Region::Interval) << "1e-4000"
+                                           << "2" << QStringList{"1E-4000", "2"};
+    QTest::newRow("lower at 0") << 1 << int(Region::Lower) << "0"
+                                << "" << QStringList{"0"};
 }
 
 void Tst_Density_Plot::bound_labels()
@@ -293,7 +293,8 @@ void Tst_Density_Plot::bound_labels()
     std::vector<double> lefts;
     QXmlStreamReader xml(svg.data());
     while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QLatin1String("text")) {
             const double x = xml.attributes().value(QLatin1String("x")).toDouble();
             texts << xml.readElementText().trimmed();
             lefts.push_back(x);

@@ -5,26 +5,26 @@
 // Expected values: the examples documented for the window, typed in here,
 // and rows of the mpmath tables tests/reference/quantiles.tsv (critical
 // values) and cdf.tsv (both tails at x), read at run time.
+#include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QSpinBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QAccessible>
-#include <QFileDialog>
-#include <QHeaderView>
-#include <QMessageBox>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,10 +33,10 @@
 #include <string>
 
 #include "app.h"
-#include "convert.h"
-#include "label.h"
-#include "distribution_window.h"
 #include "calculation.h"
+#include "convert.h"
+#include "distribution_window.h"
+#include "label.h"
 #include "question.h"
 #include "reference_table.h"
 #include "save_dialog.h"
@@ -137,11 +137,12 @@ std::vector<QStringList> Answer_Rows()
     return rows;
 }
 
-QString Answer_Row(const char* name, const char* form, const char* df, const char* input, int digits)
+QString Answer_Row(const char* name, const char* form, const char* df, const char* input,
+                   int digits)
 {
     for (const QStringList& r : Answer_Rows())
-        if (r[0] == QLatin1String(name) && r[1] == QLatin1String(form) && r[2] == QLatin1String(df) &&
-            r[3] == QLatin1String(input) && r[4].toInt() == digits)
+        if (r[0] == QLatin1String(name) && r[1] == QLatin1String(form) &&
+            r[2] == QLatin1String(df) && r[3] == QLatin1String(input) && r[4].toInt() == digits)
             return r[5];
     throw std::runtime_error(std::string("no window_answers.tsv row ") + name + " " + form);
 }
@@ -271,8 +272,8 @@ void Tst_Distribution_Window::answers_data()
         << 1 << QStringList{"自由度=2147483647", "x=2147418111.0000152588"}
         << QStringList{"確率=" + Nine(1 - Upper_Tail(2147483647, "2147418111.0000152588"))};
     // Spaces after df are taken, as after the other numbers.
-    QTest::newRow("df with a trailing space") << 0 << QStringList{"自由度=5 ", "確率=0.05 "}
-                                              << QStringList{"x=11.0704977"};
+    QTest::newRow("df with a trailing space")
+        << 0 << QStringList{"自由度=5 ", "確率=0.05 "} << QStringList{"x=11.0704977"};
     // The interval from 0 is the lower tail.
     QTest::newRow("interval from 0") << 3 << QStringList{"自由度=10", "a=0", "b=18.307"}
                                      << QStringList{"確率=" + Nine(Cdf(10, "18.307").F)};
@@ -330,7 +331,8 @@ void Tst_Distribution_Window::refusals_data()
     QTest::newRow("df 0") << 0 << QStringList{"自由度=0"} << "自由度" << df_range;
     QTest::newRow("df negative") << 0 << QStringList{"自由度=-2.5"} << "自由度" << df_range;
     QTest::newRow("df not a number") << 0 << QStringList{"自由度=5a"} << "自由度" << df_range;
-    QTest::newRow("df that reads as 0") << 0 << QStringList{"自由度=1e-6000"} << "自由度" << df_range;
+    QTest::newRow("df that reads as 0")
+        << 0 << QStringList{"自由度=1e-6000"} << "自由度" << df_range;
     QTest::newRow("df full-width") << 0 << QStringList{"自由度=１２"} << "自由度" << half_width;
     // 0 and below are asked to be above 0, with the real limit beside it.
     QTest::newRow("p 0") << 0 << QStringList{"自由度=5", "確率=0"} << "確率"
@@ -407,17 +409,18 @@ void Tst_Distribution_Window::calculation_error_on_the_status_line()
     Type(w.X_Edit, QStringLiteral("100000"));
     const QString ln = Answer_Row("log", "upper_tail_ln", "5", "100000", 9);
     QTRY_COMPARE_WITH_TIMEOUT(w.P_Edit->text(), "exp(" + ln + ")", Wait_Ms);
-    QCOMPARE(w.Status->text(), QStringLiteral("P(X > 100000) = exp(%1) (3.36210314E-4932 より小さいの"
-                                              "で対数で示します)")
-                                   .arg(ln));
+    QCOMPARE(w.Status->text(),
+             QStringLiteral("P(X > 100000) = exp(%1) (3.36210314E-4932 より小さいの"
+                            "で対数で示します)")
+                 .arg(ln));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // A computation that fails still says so: the lower quantile of a tiny p
     // for df 1 (about p squared) is below the range.
     w.Region_Box->setCurrentIndex(1);
     Type(w.DF_Edit, QStringLiteral("1"));
     Type(w.P_Edit, QStringLiteral("1e-4000"));
-    QTRY_VERIFY_WITH_TIMEOUT(w.Status->text().contains(QStringLiteral("確率をもっと大きくしてください")),
-                             Wait_Ms);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w.Status->text().contains(QStringLiteral("確率をもっと大きくしてください")), Wait_Ms);
     QCOMPARE(w.X_Edit->text(), QString());
 }
 
@@ -531,7 +534,8 @@ void Tst_Distribution_Window::table_copy_and_csv()
     t.Start();
     QTRY_VERIFY_WITH_TIMEOUT(!t.Running(), Wait_Ms);
     const auto q = [](const char* p, int df) { return Quantiles().at({p, df}).first; };
-    const QString all = QStringLiteral("df \\ 上側 P(X > x) = p\t0.05\t0.01\n5\t%1\t%2\n10\t%3\t%4\n")
+    const QString all = QStringLiteral(
+                            "df \\ 上側 P(X > x) = p\t0.05\t0.01\n5\t%1\t%2\n10\t%3\t%4\n")
                             .arg(q("0.05", 5), q("0.01", 5), q("0.05", 10), q("0.01", 10));
     QCOMPARE(t.Copy_Text(), all);
     // A selection copies its cells alone, unselected ones inside it empty.
@@ -642,11 +646,14 @@ void Tst_Distribution_Window::table_export_needs_the_finished_table_data()
     QTest::addColumn<QString>("df_list");
     QTest::addColumn<QString>("p_list");
     QTest::addColumn<bool>("running");
-    QTest::newRow("df list too large") << "1-20000" << "0.05 0.01 0.005 0.001 0.0001 0.00001"
-                                       << false;
-    QTest::newRow("df list unreadable") << "1-x" << "0.05" << false;
-    QTest::newRow("p list refused") << "5" << "0.05 1" << false;
-    QTest::newRow("still computing") << "1-20000" << "0.05 0.01" << true;
+    QTest::newRow("df list too large") << "1-20000"
+                                       << "0.05 0.01 0.005 0.001 0.0001 0.00001" << false;
+    QTest::newRow("df list unreadable") << "1-x"
+                                        << "0.05" << false;
+    QTest::newRow("p list refused") << "5"
+                                    << "0.05 1" << false;
+    QTest::newRow("still computing") << "1-20000"
+                                     << "0.05 0.01" << true;
 }
 
 void Tst_Distribution_Window::table_export_needs_the_finished_table()
@@ -686,7 +693,7 @@ void Tst_Distribution_Window::save_dialog_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("filter");
     QTest::addColumn<QString>("written");  // empty: refused inside the dialog
-    QTest::addColumn<bool>("asks");         // whether it asks to replace
+    QTest::addColumn<bool>("asks");        // whether it asks to replace
     QTest::newRow("no extension, PNG filter, existing") << "q" << 0 << "q.png" << true;
     QTest::newRow("no extension, SVG filter, new") << "r" << 1 << "r.svg" << false;
     QTest::newRow("own extension kept") << "s.SVG" << 0 << "s.SVG" << false;
@@ -760,9 +767,11 @@ void Tst_Distribution_Window::failed_save_is_no_success()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.png")));
     Distribution_Window w;
     Type(w.DF_Edit, QStringLiteral("5"));
-    for (const QString& path : {QStringLiteral("/nonexistent-dir/p.png"), dir.filePath("taken.png")}) {
+    for (const QString& path :
+         {QStringLiteral("/nonexistent-dir/p.png"), dir.filePath("taken.png")}) {
         const QString why = w.Save_Picture(path);
-        QVERIFY2(why.startsWith(path + QStringLiteral(" に保存できませんでした (")), qPrintable(why));
+        QVERIFY2(why.startsWith(path + QStringLiteral(" に保存できませんでした (")),
+                 qPrintable(why));
     }
     Table_Panel t;
     QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
@@ -786,7 +795,8 @@ void Tst_Distribution_Window::status_lines_reach_a_screen_reader()
     // A result, a refusal, the table's cancel notice and its copy notice.
     Type(w.DF_Edit, QStringLiteral("5"));
     Type(w.X_Edit, QStringLiteral("12"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.Status->text(), QStringLiteral("P(X > 12) = 0.0347877805"), Wait_Ms);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status->text(), QStringLiteral("P(X > 12) = 0.0347877805"),
+                              Wait_Ms);
     QCOMPARE(reads(w.Status), QStringLiteral("状態|P(X > 12) = 0.0347877805"));
     Type(w.X_Edit, QStringLiteral("-1"));
     QCOMPARE(reads(w.Status), QStringLiteral("状態|x には 0 以上の数を入れてください"));
@@ -799,7 +809,8 @@ void Tst_Distribution_Window::status_lines_reach_a_screen_reader()
     Type(t.DF_List, QStringLiteral("5"));
     QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
     t.Copy_Button->click();
-    QVERIFY(reads(t.Status).startsWith(QStringLiteral("表の状態|表をクリップボードにコピーしました")));
+    QVERIFY(
+        reads(t.Status).startsWith(QStringLiteral("表の状態|表をクリップボードにコピーしました")));
 }
 
 void Tst_Distribution_Window::keys_and_looks()
@@ -860,7 +871,8 @@ void Tst_Distribution_Window::table_cells_never_cut_and_fit_the_window()
         const QFontMetrics fm = t.Table->fontMetrics();
         // The item delegate's text margin on each side; narrower, it elides.
         const int margin = t.Table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                                         t.Table) + 1;
+                                                         t.Table) +
+                           1;
         for (int r = 0; r < t.Table->rowCount(); ++r)
             for (int c = 0; c < t.Table->columnCount(); ++c)
                 if (const QTableWidgetItem* item = t.Table->item(r, c);
@@ -925,7 +937,8 @@ void Tst_Distribution_Window::near_midpoint_tables()
                                   QStringLiteral("9")};
             const QString got = Calculated(row);
             QVERIFY2(got == QString::fromStdString(f.at(3)),
-                     qPrintable(row.join(u' ') + " got " + got + " want " + QString::fromStdString(f.at(3))));
+                     qPrintable(row.join(u' ') + " got " + got + " want " +
+                                QString::fromStdString(f.at(3))));
             ++rows;
         }
     }
@@ -947,16 +960,16 @@ void Tst_Distribution_Window::digits_and_real_df_typed()
     w.Digits_Box->setValue(9);
     // Real df, the picture's too.
     Type(w.DF_Edit, QStringLiteral("2.5"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), Answer_Row("real_df", "upper_quantile", "2.5", "0.05", 9),
-                              Wait_Ms);
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(),
+                              Answer_Row("real_df", "upper_quantile", "2.5", "0.05", 9), Wait_Ms);
     QCOMPARE(double(w.Plot->Picture()->df), 2.5);
     QVERIFY(!Distribution_Window::Is_Marked(w.DF_Edit));
     Type(w.DF_Edit, QStringLiteral("1e-3"));
     QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(),
                               Answer_Row("real_df", "upper_quantile", "0.001", "0.05", 9), Wait_Ms);
     Type(w.X_Edit, QStringLiteral("3"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.P_Edit->text(), Answer_Row("real_df", "upper_tail", "0.001", "3", 9),
-                              Wait_Ms);
+    QTRY_COMPARE_WITH_TIMEOUT(w.P_Edit->text(),
+                              Answer_Row("real_df", "upper_tail", "0.001", "3", 9), Wait_Ms);
     QTRY_VERIFY_WITH_TIMEOUT(!w.Calculating() && !w.Facts_Calculating(), Wait_Ms);
 }
 
@@ -980,8 +993,8 @@ void Tst_Distribution_Window::ln_p_box_both_ways()
                               Answer_Row("log", "upper_quantile_lnp", "100", "-20000", 9), Wait_Ms);
     Type(w.DF_Edit, QStringLiteral("5"));
     Type(w.P_Edit, QStringLiteral("-3"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), Answer_Row("log", "upper_quantile_lnp", "5", "-3", 9),
-                              Wait_Ms);
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(),
+                              Answer_Row("log", "upper_quantile_lnp", "5", "-3", 9), Wait_Ms);
     Type(w.P_Edit, QStringLiteral("0.5"));
     QTRY_VERIFY_WITH_TIMEOUT(Distribution_Window::Is_Marked(w.P_Edit), Wait_Ms);
     QVERIFY(w.Status->text().contains(QStringLiteral("0 より小さい数")));
@@ -992,8 +1005,8 @@ void Tst_Distribution_Window::ln_p_box_both_ways()
     QTRY_VERIFY_WITH_TIMEOUT(!w.Calculating(), Wait_Ms);
     // exp(...) typed in the probability box is ln P too.
     Type(w.P_Edit, QStringLiteral("exp(-3)"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(), Answer_Row("log", "upper_quantile_lnp", "5", "-3", 9),
-                              Wait_Ms);
+    QTRY_COMPARE_WITH_TIMEOUT(w.X_Edit->text(),
+                              Answer_Row("log", "upper_quantile_lnp", "5", "-3", 9), Wait_Ms);
 }
 
 void Tst_Distribution_Window::facts_typed_data()
@@ -1016,15 +1029,18 @@ void Tst_Distribution_Window::facts_typed()
     for (const int digits : {9, 30}) {
         w.Digits_Box->setValue(digits);
         QTRY_COMPARE_WITH_TIMEOUT(w.Density_Edit->text(),
-                                  Answer_Row("facts", "density", k.constData(), "3", digits), Wait_Ms);
+                                  Answer_Row("facts", "density", k.constData(), "3", digits),
+                                  Wait_Ms);
         QTRY_VERIFY_WITH_TIMEOUT(!w.Facts_Calculating(), Wait_Ms);
         QCOMPARE(w.Mean_Edit->text(), exact[0]);
         QCOMPARE(w.Variance_Edit->text(), exact[1]);
         QCOMPARE(w.Mode_Edit->text(), exact[2]);
         QCOMPARE(w.Kurtosis_Edit->text(), exact[3]);
         QCOMPARE(w.Median_Edit->text(), Answer_Row("facts", "median", k.constData(), "-", digits));
-        QCOMPARE(w.Deviation_Edit->text(), Answer_Row("facts", "deviation", k.constData(), "-", digits));
-        QCOMPARE(w.Skewness_Edit->text(), Answer_Row("facts", "skewness", k.constData(), "-", digits));
+        QCOMPARE(w.Deviation_Edit->text(),
+                 Answer_Row("facts", "deviation", k.constData(), "-", digits));
+        QCOMPARE(w.Skewness_Edit->text(),
+                 Answer_Row("facts", "skewness", k.constData(), "-", digits));
     }
     // Selectable and copyable, never edited.
     for (QLineEdit* e : {w.Mean_Edit, w.Median_Edit, w.Density_Edit}) {
@@ -1047,7 +1063,8 @@ void Tst_Distribution_Window::table_of_digits_and_real_df()
     QTRY_VERIFY_WITH_TIMEOUT(t.Finished(), Wait_Ms);
     QCOMPARE(t.Table->verticalHeaderItem(1)->text(), QStringLiteral("2.5"));
     QCOMPARE(t.Table->item(0, 0)->text(), Answer_Row("digits", "upper_quantile", "5", "0.05", 30));
-    QCOMPARE(t.Table->item(1, 0)->text(), Answer_Row("real_df", "upper_quantile", "2.5", "0.05", 30));
+    QCOMPARE(t.Table->item(1, 0)->text(),
+             Answer_Row("real_df", "upper_quantile", "2.5", "0.05", 30));
     QVERIFY(t.Csv_Text().contains(Answer_Row("digits", "upper_quantile", "5", "0.05", 30)));
     // Another number of digits is another table: not exported until done.
     t.Set_Digits(9);

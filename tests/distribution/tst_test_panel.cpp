@@ -143,7 +143,8 @@ private slots:
         Type_Table({{"12", "5", "7"}, {"9", "15", "4"}});
         QVERIFY(Settled());
         const auto r = Reference_Row(QStringLiteral("stat_tests_r.tsv"), QStringLiteral("t2x3"));
-        const auto x = Reference_Row(QStringLiteral("stat_tests_exact.tsv"), QStringLiteral("t2x3"));
+        const auto x = Reference_Row(QStringLiteral("stat_tests_exact.tsv"),
+                                     QStringLiteral("t2x3"));
         QCOMPARE(Find<QLineEdit>("Test_DF_Edit")->text(), r.at("df"));
         QCOMPARE(Find<QLineEdit>("Statistic_Edit")->text(), QStringLiteral("X² = 5.97441249"));
         QVERIFY(Near(Find<QLineEdit>("Statistic_Edit")->text().mid(5).toDouble(),
@@ -230,8 +231,8 @@ private slots:
     {
         Type_Table({{"12", "-5"}, {"9", "15"}});
         QVERIFY(Settled());
-        const QString negative =
-            QStringLiteral("1 行 2 列の度数 「-5」 が負です。度数は 0 以上の整数です。");
+        const QString negative = QStringLiteral(
+            "1 行 2 列の度数 「-5」 が負です。度数は 0 以上の整数です。");
         QCOMPARE(Status(), negative);
         QVERIFY(Marked(0, 1));
         QCOMPARE(Grid()->item(0, 1)->toolTip(), negative);
@@ -272,11 +273,13 @@ private slots:
     {
         Paste(0, 0, QStringLiteral("2\t7\n8\t1\n"));
         QVERIFY(Settled());
-        const auto r = Reference_Row(QStringLiteral("stat_tests_r.tsv"), QStringLiteral("small2x2"));
+        const auto r = Reference_Row(QStringLiteral("stat_tests_r.tsv"),
+                                     QStringLiteral("small2x2"));
         QVERIFY(Near(P().toDouble(), r.at("p_value").toDouble()));
         Find<QCheckBox>("Yates_Box")->click();
         QVERIFY(Settled());
-        QCOMPARE(Find<QLineEdit>("Statistic_Edit")->text(), QStringLiteral("X² = 5.625 (補正あり)"));
+        QCOMPARE(Find<QLineEdit>("Statistic_Edit")->text(),
+                 QStringLiteral("X² = 5.625 (補正あり)"));
         QVERIFY(Near(P().toDouble(), r.at("yates_p_value").toDouble()));
         const QString report = Find<QPlainTextEdit>("Report")->toPlainText();
         QVERIFY(report.contains(QStringLiteral("期待度数が 5 未満のセルが 4 個中 2 個")));
@@ -318,8 +321,8 @@ private slots:
         sigma->selectAll();
         QTest::keyClicks(sigma, QStringLiteral("1.5"));
         QVERIFY(Settled());
-        const auto r =
-            Reference_Row(QStringLiteral("stat_tests_r.tsv"), QStringLiteral("10_2.5_1.5_0.05"));
+        const auto r = Reference_Row(QStringLiteral("stat_tests_r.tsv"),
+                                     QStringLiteral("10_2.5_1.5_0.05"));
         QCOMPARE(Find<QLineEdit>("Test_DF_Edit")->text(), QStringLiteral("9"));
         QCOMPARE(Find<QLineEdit>("Effect_Edit")->text(), QStringLiteral("s²/σ0² = 1.66666667"));
         QVERIFY2(Near(P().section(u' ', 0, 0).toDouble(), r.at("yates_p_value").toDouble()),
