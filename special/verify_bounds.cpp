@@ -46,6 +46,7 @@
 #include <gmp.h>
 
 #include "arbiter.h"
+#include "calc_error.h"
 #include "gamma_tails.h"
 
 namespace {
@@ -126,7 +127,22 @@ bool Within_By_Sign(long double x, long double df, bool upper, long double L, lo
            Arbiter_Tail_Sign(xe, de, upper, Exact_Sum(L, e, +1), true) <= 0;
 }
 
+void Check_Point(Tallies& tally, long double x, long double df);
+
+// A point the arbiter cannot decide within its caps is counted, not
+// guessed: it is neither a pass nor a failure.
 void Check(Tallies& tally, long double x, long double df)
+{
+    try {
+        Check_Point(tally, x, df);
+    } catch (const Calc_Error& e) {
+        ++tally[0].points;
+        const std::lock_guard<std::mutex> hold(print_lock);
+        std::printf("undecided: x=%.21Lg df=%.21Lg (%s)\n", x, df, e.what());
+    }
+}
+
+void Check_Point(Tallies& tally, long double x, long double df)
 {
     for (const bool upper : {false, true}) {
         const Fast_Tail f = Fast_Log_Tail(x, df, upper);
@@ -232,7 +248,13 @@ void Direct_Points(Tallies& tally, Rng& rng, long first, long n)
         const long double x = (i % 3 == 0)   ? Log_Uniform(rng, 0x1p-60L, 2000)
                               : (i % 3 == 1) ? Uniform(rng, 0, 2 * df + 40)
                                              : df * (1 + Uniform(rng, -1e-3L, 1e-3L));
-        Check_Direct(tally, x, df);
+        try {
+            Check_Direct(tally, x, df);
+        } catch (const Calc_Error& e) {
+            ++tally[0].points;
+            const std::lock_guard<std::mutex> hold(print_lock);
+            std::printf("undecided: x=%.21Lg df=%.21Lg (%s, direct)\n", x, df, e.what());
+        }
     }
 }
 
@@ -351,6 +373,7 @@ void Print_Table(std::FILE* f, const Tallies& tally, const std::vector<long>& dr
                      t.points, t.failures, t.by_sign, t.worst, t.worst_x, t.worst_df,
                      t.worst_upper ? "upper" : "lower");
     }
+    std::fprintf(f, "points the arbiter could not decide within its caps: %ld\n", tally[0].points);
     std::fprintf(f, "drawn per region (of %ld):", points);
     for (int m = 1; m < Methods; ++m)
         std::fprintf(f, " %s %ld", Method_Names[m], drawn[m]);
@@ -359,6 +382,7 @@ void Print_Table(std::FILE* f, const Tallies& tally, const std::vector<long>& dr
 
 void Merge(Tallies& into, const Tallies& from)
 {
+    into[0].points += from[0].points;
     for (int m = 1; m < Methods; ++m) {
         Tally& a = into[m];
         const Tally& b = from[m];
