@@ -94,27 +94,37 @@ long double Draw_Df(Rng& rng, long double lo, long double hi)
     }
 }
 
-// L + s e exactly (s = +-1), both extended.
-Exact_Number Exact_Sum(long double L, long double e, int s)
+// An exact number as a GMP rational, and back.
+void Set_Mpq(mpq_t out, const Exact_Number& v)
 {
-    const Exact_Number a = Exact_From_Extended(L), b = Exact_From_Extended(e);
-    mpq_t p, q;
-    mpq_inits(p, q, nullptr);
-    mpq_set_str(p, (a.numerator + "/" + a.denominator).c_str(), 10);
-    mpq_set_str(q, (b.numerator + "/" + b.denominator).c_str(), 10);
-    mpq_canonicalize(p);
-    mpq_canonicalize(q);
-    if (s > 0)
-        mpq_add(p, p, q);
-    else
-        mpq_sub(p, p, q);
-    char* num = mpz_get_str(nullptr, 10, mpq_numref(p));
-    char* den = mpz_get_str(nullptr, 10, mpq_denref(p));
+    mpq_set_str(out, (v.numerator + "/" + v.denominator).c_str(), 10);
+    mpq_canonicalize(out);
+}
+
+Exact_Number Exact_Of_Mpq(const mpq_t v)
+{
+    char* num = mpz_get_str(nullptr, 10, mpq_numref(v));
+    char* den = mpz_get_str(nullptr, 10, mpq_denref(v));
     Exact_Number out{num, den};
     void (*release)(void*, size_t);
     mp_get_memory_functions(nullptr, nullptr, &release);
     release(num, std::strlen(num) + 1);
     release(den, std::strlen(den) + 1);
+    return out;
+}
+
+// L + s e exactly (s = +-1), both extended.
+Exact_Number Exact_Sum(long double L, long double e, int s)
+{
+    mpq_t p, q;
+    mpq_inits(p, q, nullptr);
+    Set_Mpq(p, Exact_From_Extended(L));
+    Set_Mpq(q, Exact_From_Extended(e));
+    if (s > 0)
+        mpq_add(p, p, q);
+    else
+        mpq_sub(p, p, q);
+    const Exact_Number out = Exact_Of_Mpq(p);
     mpq_clears(p, q, nullptr);
     return out;
 }
@@ -182,25 +192,16 @@ void Check_Point(Tallies& tally, long double x, long double df)
 // v (1 + s b) exactly, s = +-1, both extended.
 Exact_Number Exact_Scaled(long double v, long double b, int s)
 {
-    const Exact_Number a = Exact_From_Extended(v), r = Exact_From_Extended(b);
     mpq_t p, q;
     mpq_inits(p, q, nullptr);
-    mpq_set_str(p, (a.numerator + "/" + a.denominator).c_str(), 10);
-    mpq_set_str(q, (r.numerator + "/" + r.denominator).c_str(), 10);
-    mpq_canonicalize(p);
-    mpq_canonicalize(q);
+    Set_Mpq(p, Exact_From_Extended(v));
+    Set_Mpq(q, Exact_From_Extended(b));
     mpq_mul(q, q, p);
     if (s > 0)
         mpq_add(p, p, q);
     else
         mpq_sub(p, p, q);
-    char* num = mpz_get_str(nullptr, 10, mpq_numref(p));
-    char* den = mpz_get_str(nullptr, 10, mpq_denref(p));
-    Exact_Number out{num, den};
-    void (*release)(void*, size_t);
-    mp_get_memory_functions(nullptr, nullptr, &release);
-    release(num, std::strlen(num) + 1);
-    release(den, std::strlen(den) + 1);
+    const Exact_Number out = Exact_Of_Mpq(p);
     mpq_clears(p, q, nullptr);
     return out;
 }

@@ -67,6 +67,17 @@ void Expect_Near_R(Extended ours, const std::string& r, double rel, const char* 
     EXPECT_NEAR(static_cast<double>(ours), ref, rel * std::fabs(ref) + 1e-300) << what;
 }
 
+// A list of ours against R's comma-separated column, element by element.
+template <class Shown_List>
+void Expect_List_Near_R(const Shown_List& ours, const std::string& column, double rel,
+                        const char* what)
+{
+    const std::vector<std::string> r = Split_Commas(column);
+    ASSERT_EQ(r.size(), ours.size()) << what;
+    for (std::size_t k = 0; k < r.size(); ++k)
+        Expect_Near_R(ours[k].value, r[k], rel, what);
+}
+
 TEST(Stat_Tests_R, Independence_Tables)
 {
     for (const auto& row : Rows("stat_tests_r.tsv")) {
@@ -96,14 +107,8 @@ TEST(Stat_Tests_R, Independence_Tables)
             Expect_Near_R(r.fisher->less->value, row[11], 1e-12, "Fisher less");
             Expect_Near_R(r.fisher->greater->value, row[12], 1e-12, "Fisher greater");
         }
-        const std::vector<std::string> e = Split_Commas(row[13]);
-        ASSERT_EQ(e.size(), r.expected.size());
-        for (std::size_t k = 0; k < e.size(); ++k)
-            Expect_Near_R(r.expected[k].value, e[k], 1e-15, "expected");
-        const std::vector<std::string> z = Split_Commas(row[14]);
-        ASSERT_EQ(z.size(), r.residuals.size());
-        for (std::size_t k = 0; k < z.size(); ++k)
-            Expect_Near_R(r.residuals[k].value, z[k], 1e-13, "adjusted residual");
+        Expect_List_Near_R(r.expected, row[13], 1e-15, "expected");
+        Expect_List_Near_R(r.residuals, row[14], 1e-13, "adjusted residual");
     }
 }
 
@@ -122,10 +127,7 @@ TEST(Stat_Tests_R, Goodness_Of_Fit)
         EXPECT_EQ(r.df, std::stoi(row[6]));
         Expect_Near_R(r.statistic.value, row[5], 1e-14, "X2");
         Expect_Near_R(r.p_value.value, row[7], 1e-12, "p");
-        const std::vector<std::string> e = Split_Commas(row[13]);
-        ASSERT_EQ(e.size(), r.expected.size());
-        for (std::size_t k = 0; k < e.size(); ++k)
-            Expect_Near_R(r.expected[k].value, e[k], 1e-15, "expected");
+        Expect_List_Near_R(r.expected, row[13], 1e-15, "expected");
     }
 }
 
