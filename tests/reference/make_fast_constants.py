@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""The constants of the fast tails (special/log_gamma.h) as the extended
+"""The constants of the fast tails (gamma/log_gamma.h) as the extended
 numbers nearest to them: pi, 2 pi, sqrt(pi), ln 2 and ln(2 pi)/2 rounded
 to a 64-bit significand, to nearest, by mpmath from 60 digits.
 
-Run once:  /usr/bin/python3 make_special_constants.py
-It writes special_constants.tsv next to itself.
+Run once:  /usr/bin/python3 make_fast_constants.py
+It writes fast_constants.tsv next to itself.
 
 Columns: name, the value to 40 digits, the nearest extended number as a
 C hexadecimal float (integer significand times a power of two, exact).
@@ -26,7 +26,7 @@ CONSTANTS = [
 
 
 def main():
-    with open(os.path.join(HERE, "special_constants.tsv"), "w") as f:
+    with open(os.path.join(HERE, "fast_constants.tsv"), "w") as f:
         f.write("# name\tvalue\tnearest_extended\n")
         for name, make in CONSTANTS:
             v = make()

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference logarithms of both tails of the chi-square distribution for the
-fast phase's special functions (special/), by mpmath at 80 digits:
+fast phase's special functions (gamma/), by mpmath at 80 digits:
 ln P(X <= x) and ln P(X > x) = ln P(a, y), ln Q(a, y), a = df/2, y = x/2,
 for real df from 1e-6 to 1e12 and x from the smallest subnormal to 1e4000,
 placed in every method's region and at the regions' edges.
@@ -8,9 +8,9 @@ placed in every method's region and at the regions' edges.
 x and df are written as hexadecimal floating-point numbers, exactly the
 extended values the test reads; every df and most x are doubles, the
 subnormal x multiples of 2^-16445. Columns: x, df, ln P, ln Q (25 digits),
-and what the row is for. Writes special_tails.tsv beside itself.
+and what the row is for. Writes fast_tails.tsv beside itself.
 
-Run once:  /usr/bin/python3 tests/reference/make_special_tables.py
+Run once:  /usr/bin/python3 tests/reference/make_fast_tail_tables.py
 """
 
 import os
@@ -164,8 +164,8 @@ def round_extended(x):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "special_tails.tsv"), "w") as f:
-        f.write("# x\tdf\tln P(X <= x)\tln P(X > x)\tcase (make_special_tables.py)\n")
+    with open(os.path.join(here, "fast_tails.tsv"), "w") as f:
+        f.write("# x\tdf\tln P(X <= x)\tln P(X > x)\tcase (make_fast_tail_tables.py)\n")
         for x, df, note in rows():
             lnP, lnQ = log_tails(x, df)
             f.write("%s\t%s\t%s\t%s\t%s\n" % (hexf(x), hexf(df), mpmath.nstr(lnP, 25),

@@ -7,7 +7,7 @@ the coefficients of
 (Abramowitz and Stegun 6.1.33, |a| < 2), and Euler's constant; 30 digits
 each, by mpmath at 50. Writes log_gamma_coefficients.h beside itself.
 
-Run once:  /usr/bin/python3 special/make_log_gamma_coefficients.py
+Run once:  /usr/bin/python3 gamma/make_log_gamma_coefficients.py
 """
 
 import os

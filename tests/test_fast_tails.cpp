@@ -1,5 +1,5 @@
-// The fast phase's tails (special/gamma_tails.h) against mpmath
-// (tests/reference/make_special_tables.py, special_tails.tsv): for real df
+// The fast phase's tails (gamma/gamma_tails.h) against mpmath
+// (tests/reference/make_fast_tail_tables.py, fast_tails.tsv): for real df
 // from 1e-6 to 1e12 and x from the smallest subnormal to 1e4000, each
 // logarithm within its stated bound of the exact one, the bound itself
 // tight where the value is ordinary, and every method's region reached.
@@ -33,7 +33,7 @@ struct Special_Row {
 std::vector<Special_Row> Load()
 {
     std::vector<Special_Row> out;
-    for (const auto& f : Read_Tsv("special_tails.tsv"))
+    for (const auto& f : Read_Tsv("fast_tails.tsv"))
         out.push_back({f.at(0), f.at(1), f.at(2), f.at(3), f.at(4)});
     return out;
 }

@@ -1,6 +1,6 @@
 // The constants of the fast tails are the extended numbers nearest to pi,
-// 2 pi, sqrt(pi), ln 2 and ln(2 pi)/2 (tests/reference/make_special_constants.py,
-// mpmath): every bound in special/ counts each as one rounding of its own,
+// 2 pi, sqrt(pi), ln 2 and ln(2 pi)/2 (tests/reference/make_fast_constants.py,
+// mpmath): every bound in gamma/ counts each as one rounding of its own,
 // so a constant off by a few units in its last place breaks them unseen
 // wherever the error it adds stays below the slack of the bound around it.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ TEST(Special_Constants, EachTheNearestExtendedNumber)
         {"Ln_2", special::Ln_2},
         {"Half_Ln_Two_Pi", special::Half_Ln_Two_Pi},
     };
-    const auto rows = Read_Tsv("special_constants.tsv");
+    const auto rows = Read_Tsv("fast_constants.tsv");
     ASSERT_EQ(rows.size(), constants.size());
     for (const auto& f : rows) {
         const Extended want = std::strtold(f.at(2).c_str(), nullptr);

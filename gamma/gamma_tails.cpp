@@ -289,9 +289,8 @@ struct Core {
 // each here, but no published bound of its remainder is applied (Paris,
 // J. Comput. Appl. Math. 147, 2002, bounds it, DLMF 8.12; not worked out
 // for this region). verify_bounds finds every error within the bound here:
-// 67000 points (both tails), largest error over bound 0.265
-// (special/verify_bounds_results.txt; not yet the 10^6 of the others,
-// which the arbiter makes slow at large df near the mode).
+// 10^6 points (both tails), largest error over bound 0.301
+// (gamma/verify_bounds_results.txt).
 // The tail is e^(-z^2) B, B = erfcx(z)/2 +- s/sqrt(2 pi a):
 // for Q, s < 0, but |s/sqrt(2 pi a)| stays below a quarter of erfcx(z)/2 in
 // this range, so B loses at most a factor 4/3 to cancellation. Errors: z^2

@@ -13,7 +13,7 @@ where Gamma(a) ~ sqrt(2 pi / a) (a/e)^a sum g_k a^-k (Stirling's series).
 Everything is exact rational arithmetic on Laurent series in eta; the poles
 of the two terms cancel exactly. Writes temme_coefficients.h beside itself.
 
-Run once:  /usr/bin/python3 special/make_temme_coefficients.py
+Run once:  /usr/bin/python3 gamma/make_temme_coefficients.py
 """
 
 import os
