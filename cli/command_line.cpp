@@ -206,18 +206,23 @@ std::optional<Typed_Number> Read_Typed_P(std::string_view text, const Settings& 
             return std::nullopt;
         return t;
     }
-    const std::optional<Extended> p = Read_Probability(text, sep);
-    if (!p || (s.form == Form::Two_Sided && !(*p / 2 >= std::numeric_limits<Extended>::min())))
+    // Read once: the typed number's extended value is Str_To_Real's, and
+    // the range is Read_Probability's.
+    std::optional<Typed_Number> t = Typed_From_Text(text, sep);
+    constexpr Extended Smallest = std::numeric_limits<Extended>::min();
+    if (!t || !(t->value >= Smallest && t->value < 1) ||
+        (s.form == Form::Two_Sided && !(t->value / 2 >= Smallest)))
         return std::nullopt;
-    return Typed_From_Text(text, sep);
+    return t;
 }
 
 // A statistic x >= 0 as typed ("-0" is 0).
 std::optional<Typed_Number> Read_Typed_X(std::string_view text, const std::string& sep)
 {
-    if (!Read_Statistic(text, sep))
+    std::optional<Typed_Number> t = Typed_From_Text(text, sep);
+    if (!t || !(t->value >= 0))
         return std::nullopt;
-    return Typed_From_Text(text, sep);
+    return t;
 }
 
 // Degrees of freedom as typed: a whole number (hexadecimal too) or any real
@@ -226,9 +231,10 @@ std::optional<Typed_Number> Read_Typed_DF(std::string_view text, const std::stri
 {
     if (const std::optional<std::int32_t> whole = Read_Degrees(text))
         return Typed_From_Extended(*whole);
-    if (!Read_Real_Degrees(text, sep))
+    std::optional<Typed_Number> t = Typed_From_Text(text, sep);
+    if (!t || !(t->value > 0) || !std::isfinite(t->value))
         return std::nullopt;
-    return Typed_From_Text(text, sep);
+    return t;
 }
 
 // The order of two decimals >= 0 (digits without leading or trailing
