@@ -34,6 +34,15 @@ constexpr Extended Smallest = std::numeric_limits<Extended>::min();
 const Extended Log_Smallest = std::log(Smallest);
 constexpr Extended Ln2 = 0.693147180559945309417232121458176568L;
 
+// 10^k for 0 <= k <= 27, each exact (5^27 < 2^64).
+constexpr std::array<Extended, 28> Exact_Tens = [] {
+    std::array<Extended, 28> t{};
+    Extended p = 1;
+    for (std::size_t k = 0; k < t.size(); ++k, p *= 10)
+        t[k] = p;
+    return t;
+}();
+
 std::atomic<std::uint64_t> Fallbacks{0};
 std::atomic<std::uint64_t> Arbiter_Calls{0};
 void Count_Fallback() { Fallbacks.fetch_add(1, std::memory_order_relaxed); }
@@ -248,13 +257,30 @@ Answer Tail(const Question& q)
     std::optional<Range> range;
     Extended L = 0, e = Inf;
     if (q.df.exact_in_extended && x.value > 0) {
-        // The density only for the reading's error.
+        const Extended a = q.df.value / 2;
+        // The reading's error needs x f(x) / T(x), which costs the prefix's
+        // logarithms and an exponential more. Both tails' slopes have bounds
+        // of no cost: with y = x/2, x f(x) = y^a e^-y / Gamma(a), and
+        //   Gamma(a, y) = int_y^inf t^(a-1) e^-t dt >= y^(a-1) e^-y for a >= 1
+        //     (t^(a-1) >= y^(a-1) there), so x f / Q <= y;
+        //   gamma(a, y) = int_0^y t^(a-1) e^-t dt >= e^-y y^a / a (e^-t >= e^-y
+        //     there), so x f / P <= a.
+        // Where that bound's reading error is below 10^-6 of a label's step
+        // (r 2^-64 <= 10^-(N+6), N the digits), it stands in for the slope;
+        // the bound is then wider by at most that, which leaves the label
+        // certain but for values within it of a midpoint (those go to the
+        // arbiter as before). Not for ln T, whose steps are absolute.
+        const Extended r_max = upper ? (a >= 1 ? x.value / 2 : Inf) : a;
+        const bool cheap = !x.exact_in_extended && !q.log_result && q.digits + 6 <= 27 &&
+                           r_max * U * Exact_Tens[static_cast<std::size_t>(q.digits + 6)] <= 1;
         const Fast_Tail f = Fast_Log_Tail(
-            x.value, q.df.value, upper, x.exact_in_extended ? Tail_Extra::None : Tail_Extra::Slope);
+            x.value, q.df.value, upper,
+            x.exact_in_extended || cheap ? Tail_Extra::None : Tail_Extra::Slope);
         L = f.log_value;
         if (std::isfinite(f.error))
-            e = f.error + Reading_Error(x, x.exact_in_extended ? 0 : Slope_Of(f, q.df.value / 2),
-                                        q.df.value / 2);
+            e = f.error + Reading_Error(x,
+                                        x.exact_in_extended ? 0 : (cheap ? r_max : Slope_Of(f, a)),
+                                        a);
     }
     if (!q.log_result) {
         if (L + e < Log_Smallest)
@@ -490,6 +516,23 @@ Extended Log_Start(Extended log_t, Extended df, bool upper)
             return std::log(wh);
         return (log_t + Start_Log_Gamma(a + 1)) / a + Ln2;
     }
+    if (df >= 10 && -log_t > 0.5L * a + 4) {
+        // Far out the cube loses its digits (a tenth or more at df 10 to
+        // 100 and p near 1e-300); there Legendre's continued fraction cut
+        // after its first term, Q(a, y) ~ y^a e^-y / (Gamma(a) (y + 1 - a))
+        // (Numerical Recipes, 3rd ed., 6.2), is close, and two steps of
+        // Newton's method on its logarithm from the cube (or 2a) are a
+        // start the series step takes in one.
+        const Extended log_gamma = Start_Log_Gamma(a);
+        Extended y = std::max(wh / 2, 2 * a);
+        for (int i = 0; i < 2 && y + 1 - a > 0; ++i) {
+            const Extended F = a * std::log(y) - y - log_gamma - std::log(y + 1 - a) - log_t;
+            const Extended dF = a / y - 1 - 1 / (y + 1 - a);
+            y -= F / dF;
+        }
+        if (y > a && std::isfinite(y))
+            return std::log(2 * y);
+    }
     if (df < 10 && -log_t > 4 * a + 4) {
         Extended y = -log_t;
         for (int i = 0; i < 4; ++i)
@@ -503,6 +546,58 @@ Extended Log_Start(Extended log_t, Extended df, bool upper)
 struct Fast_Root {
     Extended x, bound;  // x and a relative bound on its error (infinite if none)
 };
+
+// 1/k for k = 1 .. Series_Terms (rounded; the step needs no bound).
+constexpr int Series_Terms = 24;
+constexpr std::array<Extended, Series_Terms + 1> Inverses = [] {
+    std::array<Extended, Series_Terms + 1> t{};
+    for (int k = 1; k <= Series_Terms; ++k)
+        t[static_cast<std::size_t>(k)] = 1.0L / k;
+    return t;
+}();
+
+// The root of g(x) = ln T(x) - ln t from one point of the curve: its
+// differential equation in g solved by its Taylor series (Steinbrecher and
+// Shaw, Quantile mechanics, Eur. J. Appl. Math. 19, 2008, there for the
+// quantile function itself). Along the curve, with s = x g'(x) (= -+x f/T,
+// x f(x) / T(x) signed) and f'/f = (a - 1)/x - 1/2 for the chi-square
+// density, g'' = g' (f'/f - g') gives
+//   dx/dg = x / s,  ds/dg = a - x/2 - s,
+// whose Taylor coefficients follow from those before: with w = x / s,
+//   w_k = (x_k - sum_{j=1..k} s_j w_(k-j)) / s_0,
+//   (k + 1) x_(k+1) = w_k,  (k + 1) s_(k+1) = a [k = 0] - x_k / 2 - s_k,
+// here scaled by the powers of the step -g (X_k = x_k (-g)^k). Summed
+// while the terms fall, to below 1e-19 of the sum: the x where g = 0 to far
+// better than a step of Halley's (the start need not be close for that,
+// only within the series' radius). NaN where the terms do not fall so
+// within Series_Terms (the caller then steps as before). Only a proposal:
+// the bound of every root comes from the residual of the next evaluation.
+Extended Series_Step(Extended x, Extended s, Extended g, Extended a)
+{
+    if (!(s != 0) || !std::isfinite(s) || !std::isfinite(g))
+        return std::numeric_limits<Extended>::quiet_NaN();
+    const Extended tau = -g, inv_s = 1 / s;
+    std::array<Extended, Series_Terms + 1> X{}, S{}, W{};
+    X[0] = x;
+    S[0] = s;
+    Extended sum = x;
+    for (int k = 0; k < Series_Terms; ++k) {
+        const std::size_t K = static_cast<std::size_t>(k);
+        Extended acc = X[K];
+        for (std::size_t j = 1; j <= K; ++j)
+            acc -= S[j] * W[K - j];
+        W[K] = acc * inv_s;
+        X[K + 1] = tau * W[K] * Inverses[K + 1];
+        S[K + 1] = tau * ((k == 0 ? a : 0) - X[K] / 2 - S[K]) * Inverses[K + 1];
+        sum += X[K + 1];
+        const Extended size = std::fabs(sum);
+        if (!(std::fabs(X[K + 1]) < size))
+            break;
+        if (k >= 1 && std::fabs(X[K + 1]) <= 1e-19L * size && std::fabs(X[K]) <= 1e-17L * size)
+            return sum;
+    }
+    return std::numeric_limits<Extended>::quiet_NaN();
+}
 
 constexpr Extended Value_Bound = 1e-15L;
 
@@ -554,8 +649,10 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
         if (!std::isfinite(f.error))
             break;
         const Extended g = f.log_value - log_t;
-        // f/T = (x f / T) / x, without the density's logarithms.
-        const Extended slope = (upper ? -1 : 1) * (Slope_Of(f, a) / x);
+        // x g' = -+x f / T, and f/T = (x f / T) / x, without the density's
+        // logarithms.
+        const Extended s = (upper ? -1 : 1) * Slope_Of(f, a);
+        const Extended slope = s / x;
         // g''/g' = f'/f - g' = (a - 1)/x - 1/2 - g'.
         const Extended bend = (a - 1) / x - 0.5L - slope;
         const Extended dist = 1.01L * (std::fabs(g) + f.error + log_t_error) / std::fabs(slope);
@@ -578,8 +675,10 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
             lo = x;
         else
             hi = x;
-        Extended next;
-        if (upper) {
+        Extended next = Series_Step(x, s, g, a);
+        if (next > lo && next < hi) {
+            // The series' root, inside the bracket.
+        } else if (upper) {
             const Extended den = 2 - g * bend / slope;
             const Extended step = den > 0 ? 2 * g / (slope * den) : g / slope;
             next = x - step;
@@ -695,15 +794,6 @@ bool Valid_Probability(const Question& q, const Typed_Number& p)
 
 namespace {
 
-// 10^k for 0 <= k <= 27, each exact (5^27 < 2^64).
-constexpr std::array<Extended, 28> Exact_Tens = [] {
-    std::array<Extended, 28> t{};
-    Extended p = 1;
-    for (std::size_t k = 0; k < t.size(); ++k, p *= 10)
-        t[k] = p;
-    return t;
-}();
-
 // The nearest extended value to a decimal of at most 19 digits D and a
 // scale 10^s with |s| <= 27, and whether it is the decimal itself, without
 // reading text or changing the rounding mode (the program runs in the
@@ -796,6 +886,18 @@ namespace {
 
 Answer Ask_In_Any_Range(const Question& q);
 
+// Whether a finite label's nearest extended value lies below the smallest
+// normal number s = 3.36...e-4932. A positive label 0.d1 d2 ... x 10^E is at
+// least 10^(E-1), which for E >= -4930 is at least 10^-4931 > s, and so is
+// its nearest extended value (s itself is one): the text is read only for
+// the labels next to the bottom of the range (and for negative ones).
+bool Below_Range(const Label& l)
+{
+    if (!l.negative && l.exponent >= -4930)
+        return false;
+    return !(Extended_Of_Label(l) >= Smallest);
+}
+
 }  // namespace
 
 // A critical value below the smallest normal number s is an error, as is
@@ -829,7 +931,7 @@ Answer Ask(const Question& q)
     Answer answer = Ask_In_Any_Range(q);
     if (quantile && !answer.fault)
         for (const Label& l : answer.labels)
-            if (l.kind != Label::Kind::Finite || !(Extended_Of_Label(l) >= Smallest))
+            if (l.kind != Label::Kind::Finite || Below_Range(l))
                 return Fault_Answer(Fault::Underflow);
     return answer;
 }

@@ -6,8 +6,11 @@
 // Nothing here keeps state between calls; any thread may ask at once.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arbiter.h"
@@ -54,13 +57,45 @@ struct Question {
     bool log_p = false;           // p given as ln p (quantiles; not the two-sided pair)
 };
 
+// A list of at most two items (an answer has one, or the two-sided pair),
+// kept in place: an answer costs no allocation beyond its labels' digits.
+// The part of std::vector's interface the faces use.
+template <class T>
+class Answer_List {
+public:
+    void push_back(T item)
+    {
+        if (size_ == 2)
+            throw std::length_error("Answer_List holds two items");
+        items_[size_++] = std::move(item);
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](std::size_t k) const { return items_[k]; }
+    T& operator[](std::size_t k) { return items_[k]; }
+    const T& at(std::size_t k) const
+    {
+        if (k >= size_)
+            throw std::out_of_range("Answer_List::at");
+        return items_[k];
+    }
+    const T& front() const { return items_[0]; }
+    const T& back() const { return items_[size_ - 1]; }
+    const T* begin() const { return items_; }
+    const T* end() const { return items_ + size_; }
+
+private:
+    T items_[2]{};
+    std::size_t size_ = 0;
+};
+
 struct Answer {
     // One label, or the lower and the upper quantile of the two-sided pair.
-    std::vector<Label> labels;
+    Answer_List<Label> labels;
     // An extended value beside each label, for pictures: the fast phase's
     // value where it has one (within its bound of the exact answer), else the
     // label's; 0 or infinity where the answer lies outside the range.
-    std::vector<Extended> values;
+    Answer_List<Extended> values;
     std::optional<Fault> fault;
 };
 
