@@ -5,6 +5,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -297,7 +299,7 @@ Outcome Refusal() { return {Refused, Input_Fault_Text, {}}; }
 
 // The numbers are read and checked in their order, df last, as the window
 // reads p before df; then the engine answers the question.
-Outcome Respond(const Settings& s, const std::vector<std::string_view>& fields,
+Outcome Respond(const Settings& s, std::span<const std::string_view> fields,
                 const std::string& sep)
 {
     Question q;
@@ -305,30 +307,32 @@ Outcome Respond(const Settings& s, const std::vector<std::string_view>& fields,
     q.digits = s.digits;
     q.log_result = s.log_result;
     q.log_p = s.log_p;
-    const std::optional<Typed_Number> a = Reads_Probability(s.form)
-                                              ? Read_Typed_P(fields[0], s, sep)
-                                              : Read_Typed_X(fields[0], sep);
+    std::optional<Typed_Number> a = Reads_Probability(s.form) ? Read_Typed_P(fields[0], s, sep)
+                                                              : Read_Typed_X(fields[0], sep);
     if (!a)
         return Refusal();
-    q.a = *a;
+    q.a = std::move(*a);
     if (s.form == Form::Interval) {
-        const std::optional<Typed_Number> b = Read_Typed_X(fields[1], sep);
+        std::optional<Typed_Number> b = Read_Typed_X(fields[1], sep);
         if (!b ||
             Decimal_Less(*Decimal_From_Text(fields[1], sep), *Decimal_From_Text(fields[0], sep)))
             return Refusal();
-        q.b = *b;
+        q.b = std::move(*b);
     }
-    const std::optional<Typed_Number> df = Read_Typed_DF(fields.back(), sep);
+    std::optional<Typed_Number> df = Read_Typed_DF(fields.back(), sep);
     if (!df)
         return Refusal();
-    q.df = *df;
+    q.df = std::move(*df);
 
     const Answer answer = Ask(q);
     if (answer.fault)
         return {Calculation_Failed, Error_Text(*answer.fault), {}};
     std::string text;
-    for (const Label& l : answer.labels)
-        text += (text.empty() ? "" : "\t") + Format_Label(l, sep);
+    for (const Label& l : answer.labels) {
+        if (!text.empty())
+            text += '\t';
+        text += Format_Label(l, sep);
+    }
 
     // The region, for its picture.
     Plot_Request region{Region::Upper, q.df.value, 0, 0};
@@ -390,10 +394,25 @@ int One_Value(const Settings& s, const std::vector<std::string_view>& fields,
 // input.
 std::string Batch_Answer(const Settings& s, std::string_view line, const std::string& sep)
 {
-    const std::vector<std::string_view> fields = Split_Fields(line);
-    if (fields.size() != Inputs(s.form) + 1)
+    // The fields as Split_Fields gives them (runs of spaces and tabs
+    // between), here without a vector: a line of more than the form reads is
+    // refused once one more is seen.
+    std::array<std::string_view, 4> fields;
+    const std::size_t wanted = Inputs(s.form) + 1;
+    std::size_t count = 0, i = 0;
+    while (count <= wanted) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i == line.size())
+            break;
+        const std::size_t begin = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        fields[count++] = line.substr(begin, i - begin);
+    }
+    if (count != wanted)
         return Input_Fault_Text;
-    return Respond(s, fields, sep).text;
+    return Respond(s, std::span(fields.data(), count), sep).text;
 }
 
 int Batch(const Settings& s, std::istream& in, std::ostream& out)
@@ -407,10 +426,14 @@ int Batch(const Settings& s, std::istream& in, std::ostream& out)
         // A line ended by CR LF is the same line.
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (Is_Blank(line) || line.front() == '#')
-            Put(out, line + '\n');
-        else
-            Put(out, Batch_Answer(s, line, sep) + '\n');
+        if (Is_Blank(line) || line.front() == '#') {
+            line += '\n';
+            Put(out, line);
+        } else {
+            std::string answer = Batch_Answer(s, line, sep);
+            answer += '\n';
+            Put(out, answer);
+        }
     }
     // The end of the input, or a read that failed: standard input shares
     // its error flag with the C stream beneath it.

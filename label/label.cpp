@@ -187,30 +187,33 @@ std::string Format_Label(const Label& label, std::string_view sep)
     while (n > 1 && d[static_cast<std::size_t>(n - 1)] == '0')
         --n;
     const std::int64_t E = label.exponent;
-    std::string out = label.negative ? "-" : "";
-    const auto digit = [&](std::int64_t k) { return k < n ? d[static_cast<std::size_t>(k)] : '0'; };
+    // The digits in runs, not one at a time: d[0, n) are the significant
+    // ones, and a whole part longer than n ends in zeros.
+    const auto size = [](std::int64_t k) { return static_cast<std::size_t>(k); };
+    std::string out;
+    out.reserve(size(N) + sep.size() + 8);
+    if (label.negative)
+        out += '-';
     if (E >= -3 && E <= N) {
         if (E > 0) {
-            for (std::int64_t k = 0; k < E; ++k)
-                out += digit(k);
+            const std::int64_t whole = std::min(E, n);
+            out.append(d, 0, size(whole));
+            out.append(size(E - whole), '0');
             if (n > E) {
                 out += sep;
-                for (std::int64_t k = E; k < n; ++k)
-                    out += digit(k);
+                out.append(d, size(E), size(n - E));
             }
         } else {
             out += '0';
             out += sep;
-            out.append(static_cast<std::size_t>(-E), '0');
-            for (std::int64_t k = 0; k < n; ++k)
-                out += digit(k);
+            out.append(size(-E), '0');
+            out.append(d, 0, size(n));
         }
     } else {
         out += d[0];
         if (n > 1) {
             out += sep;
-            for (std::int64_t k = 1; k < n; ++k)
-                out += digit(k);
+            out.append(d, 1, size(n - 1));
         }
         out += 'E';
         out += std::to_string(E - 1);
