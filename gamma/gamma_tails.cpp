@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "log_gamma.h"
-#include "temme_coefficients.h"
+#include "uniform_coefficients.h"
 
 // Every bound below counts each rounded operation of the extended format
 // (U relative) and the library's logarithms and exponentials (Lib_Error
@@ -276,27 +276,39 @@ struct Core {
     Extended slope = std::numeric_limits<Extended>::quiet_NaN();  // x f(x) / T(x), if given
 };
 
-// Temme's uniform expansion for a >= 50 and a/2 <= y <= 2a:
-//   Q = erfc(z)/2 + e^(-z^2) s / sqrt(2 pi a),  P = erfc(z)/2 - e^(-z^2) s / sqrt(2 pi a)
-// (Q above the transition, eta > 0; P below it, with erfc(-eta sqrt(a/2))),
-// z^2 = a eta^2/2 = -a (log1p(mu) - mu), s = sum_k C_k(eta) a^-k. C_k is
-// its Taylor series in eta (radius 2 sqrt(pi), |eta| <= 0.8 here): the
-// powers taken make the rest below 1e-22 of the sum. The expansion is cut
-// where the next term falls below 1e-22 relative, or after its 12 terms
-// (a^-11 |C_11| < 1e-21 for a >= 50); the last term taken is counted as
-// the bound of what is left. That bound is verified, not proved: the
-// expansion is asymptotic and its terms fall by a factor of 10 or more
-// each here, but no published bound of its remainder is applied (Paris,
-// J. Comput. Appl. Math. 147, 2002, bounds it, DLMF 8.12; not worked out
-// for this region). verify_bounds finds every error within the bound here:
-// 10^6 points (both tails), largest error over bound 0.301
-// (gamma/verify_bounds_results.txt).
-// The tail is e^(-z^2) B, B = erfcx(z)/2 +- s/sqrt(2 pi a):
-// for Q, s < 0, but |s/sqrt(2 pi a)| stays below a quarter of erfcx(z)/2 in
-// this range, so B loses at most a factor 4/3 to cancellation. Errors: z^2
-// (Log1p_Minus's bound times a, and the roundings of mu, y - a being exact
-// by Sterbenz), erfcx (its own, plus 2 z^2 U below 8), and the sum (its
-// Horner steps, 2J U of the sum of the absolute terms).
+// Temme's uniform expansion for a >= 50 and a/2 <= y <= 2a, in the form that
+// keeps Gamma*(a) = Gamma(a) / (sqrt(2 pi / a) (a/e)^a) apart, so that its
+// remainder has a proof (the argument in full in
+// make_uniform_coefficients.py, which writes uniform_coefficients.h):
+//   Q = e^(-z^2) B / Gamma*(a),  B = A erfcx(z)/2 + H / sqrt(2 pi a) + eps,
+//   P likewise with -H (below the transition, eta < 0),
+// z^2 = a eta^2/2 = -a (log1p(mu) - mu), A = sum_{k<N} g_k(0) a^-k
+// (Stirling's coefficients of Gamma*), H = sum_{k<N} h_k(eta) a^-k. With
+// t = a nu, zeta^2/2 = nu - 1 - ln nu, Q is sqrt(a/2pi)/Gamma*(a) times
+// Int_eta^inf e^(-a zeta^2/2) f(zeta), f = zeta/(nu - 1); N integrations by
+// parts on [eta, rho], rho = eta + delta (eta - delta for P), give A, H and
+// an exact remainder, bounded by
+//  - a^-N sup|g_N| E(eta) over [eta, rho]: sup|g_N| <= Uniform_Rem[N-1] at
+//    the next r >= |eta| + delta, from the Taylor coefficients f_n and
+//    Cauchy's |f_n| <= (33/7) 3.3^-n (f is analytic in |zeta| < 2 sqrt(pi),
+//    and |f| <= 33/7 on |zeta| = 3.3);
+//  - the pieces beyond rho, at most e^-T times (sqrt 2 + sum |g_k(0)| a^-k)
+//    E(eta) + (2 + sum a^-k |h_k(rho)|) / sqrt(2 pi a) in these units, with
+//    T = a |eta| delta + a delta^2/2 >= 60 for delta = sqrt(121/a) (the
+//    normal tail falls by e^-T over delta; f <= 1 above zeta = 0 and
+//    f <= sqrt 2 + 2|zeta| below it);
+//  - the Taylor polynomials of h_k cut after Uniform_J[b][k] powers for
+//    |eta| <= (b + 1)/32: the rests, times 50^-k >= a^-k, add up to
+//    Uniform_J_Rest[b].
+// N is the least with the first bound below 2^-70 of E (12 to 14 at a = 50,
+// 6 at a = 1000). Roundings: z^2 (Log1p_Minus's bound times a, and the
+// roundings of mu, y - a being exact by Sterbenz), erfcx (its own, plus
+// 2 z^2 U below 8), eta's (through |h_k'|, Uniform_H_Slope), H's sums (on
+// the sum of absolute terms, below), A's sum, sqrt(2 pi a), the final
+// logarithm, and
+// Stirling_Correction's bound for ln Gamma*. Every bound is relative to the
+// B computed, which must be positive. verify_bounds checks the results
+// against the arbiter (gamma/verify_bounds_results.txt).
 Core Uniform(Extended a, Extended y)
 {
     const Extended mu = (y - a) / a;
@@ -306,46 +318,77 @@ Core Uniform(Extended a, Extended y)
     const Extended z2_error = a * L.error + 2 * U * a * std::fabs(mu) * (std::fabs(mu) / (1 + mu)) +
                               U * z2;
     const Extended eta = std::copysign(std::sqrt(2 * t), mu);
+    // |eta - exact| from t's error (eta^2 = 2t) and the square root's rounding.
+    const Extended t_error = L.error + 2 * U * std::fabs(mu) * (std::fabs(mu) / (1 + mu));
+    const Extended eta_error = t > 0 ? 1.01L * (t_error / std::fabs(eta) + U * std::fabs(eta))
+                                     : std::sqrt(2 * t_error);
     const Extended z = std::sqrt(z2);
     const Bounded ex = Erfcx(z, z2);
     const Extended E = ex.value / 2;
     const Extended E_error = E * (ex.error + 2 * (z2_error + U) + (z < 8 ? 2 * z2 * U : 0));
 
-    const Extended abs_eta = std::fabs(eta);
-    int powers = Temme_Powers;
-    if (abs_eta < 0.8L) {
-        const Extended need = 51.0L / std::log(3.5449L / std::max(abs_eta, 1e-10L)) + 2;
-        powers = std::min(Temme_Powers, static_cast<int>(need) + 1);
-    }
+    const Extended abs_eta = std::fabs(eta) + eta_error;  // at least the exact |eta|
+    const Extended delta = std::sqrt(121 / a);
+    const int bin = static_cast<int>(abs_eta * 32);
+    const int rho_bin = static_cast<int>((abs_eta + delta) * 16);
+    const bool upper = mu >= 0;
+    if (!(bin < Uniform_Eta_Bins && rho_bin < Uniform_Rho_Bins))
+        return {0, Inf, upper};
+
     const Extended inv_a = 1 / a;
-    Extended s = 0, s_abs = 0, scale = 1, last = 0;
-    int k = 0;
-    for (; k < Temme_Terms; ++k) {
-        Extended c = 0, c_abs = 0;
-        for (int j = powers - 1; j >= 0; --j) {
-            c = c * eta + Temme_D[k][j];
-            c_abs = c_abs * abs_eta + std::fabs(Temme_D[k][j]);
-        }
-        last = c * scale;
-        s += last;
-        s_abs += c_abs * scale;
-        if (std::fabs(last) <= 1e-22L * std::fabs(s) && k >= 1)
-            break;
+    int n = 1;
+    Extended scale = inv_a;  // a^-n
+    while (n < Uniform_Terms && scale * Uniform_Rem[n - 1][rho_bin] > 0x1p-70L) {
+        ++n;
         scale *= inv_a;
     }
+    const Extended remainder = 1.01L * scale * Uniform_Rem[n - 1][rho_bin];
+
+    // H = sum_j c_j eta^j, c_j = sum_k h_{k,j} a^-k over the k that take
+    // power j (Uniform_J falls with k): the c_j are independent sums, then
+    // one Horner's rule in eta. Roundings: each c_j, a Horner in 1/a after
+    // the rounding of each coefficient and of a^-k (2k + 2), at most
+    // 2n + 2 U of its absolute sum; each step in eta two, 2 J U of the sum
+    // of the absolute terms, with J = Uniform_J[bin][0] steps.
+    const unsigned char* powers = Uniform_J[bin];
+    Extended inv_a_power[Uniform_Terms];
+    Extended A = 0, A_abs = 0, s = 1;
+    for (int k = 0; k < n; ++k) {
+        inv_a_power[k] = s;
+        A += Uniform_G[k] * s;
+        A_abs += std::fabs(Uniform_G[k]) * s;
+        s *= inv_a;
+    }
+    Extended H = 0, H_abs = 0;
+    for (int j = powers[0] - 1; j >= 0; --j) {
+        Extended c = 0, c_abs = 0;
+        for (int k = 0; k < n && powers[k] > j; ++k) {
+            c += Uniform_H[k][j] * inv_a_power[k];
+            c_abs += std::fabs(Uniform_H[k][j]) * inv_a_power[k];
+        }
+        H = H * eta + c;
+        H_abs = H_abs * abs_eta + c_abs;
+    }
+    const Extended H_error = (2 * n + 2 * powers[0] + 4) * U * H_abs;
     const Extended root = std::sqrt(Two_Pi * a);
-    const Extended R = s / root;
-    const Extended R_error = (2 * powers * U * s_abs + 2 * Temme_Terms * U * s_abs +
-                              std::fabs(last) + 1e-22L * s_abs + 4 * U * std::fabs(s)) /
-                             root;
-    const bool upper = mu >= 0;
-    const Extended B = upper ? E + R : E - R;
+    const Extended R = H / root;
+    const Extended R_error = (H_error + Uniform_J_Rest[bin] + Uniform_H_Slope * eta_error +
+                              8.76e-27L * (2 + Uniform_H_Abs)) /
+                                 root * 1.01L +
+                             4 * U * std::fabs(R);
+    const Extended AE = A * E;
+    const Extended AE_error = A_abs * E_error + (2 * n + 3) * U * A_abs * E +
+                              (remainder + 8.76e-27L * (1.4143L + Uniform_G_Abs)) * (E + E_error);
+    const Extended B = upper ? AE + R : AE - R;
     if (!(B > 0))
         return {0, Inf, upper};
-    const Extended B_rel = (E_error + R_error) / B + 2 * U;
+    const Extended B_rel = (AE_error + R_error) / B + 2 * U;
+    const Bounded sigma = Stirling_Correction(a);  // ln Gamma*(a)
     const Extended log_B = std::log(B);
-    const Extended v = log_B - z2;
-    return {v, 1.01L * (z2_error + B_rel + Lib_Error * std::fabs(log_B) + U * std::fabs(v)), upper};
+    const Extended v = (log_B - z2) - sigma.value;
+    return {v, 1.01L * (z2_error + B_rel + sigma.error + Lib_Error * std::fabs(log_B) +
+                        2 * U * (std::fabs(v) + std::fabs(sigma.value)))
+               , upper};
 }
 
 // Q by finite sums for whole df <= 40 and a <= y <= 1000: for whole a = n,
