@@ -305,8 +305,7 @@ struct Core {
 // roundings of mu, y - a being exact by Sterbenz), erfcx (its own, plus
 // 2 z^2 U below 8), eta's (through |h_k'|, Uniform_H_Slope), H's sums (on
 // the sum of absolute terms, below), A's sum, sqrt(2 pi a), the final
-// logarithm, and
-// Stirling_Correction's bound for ln Gamma*. Every bound is relative to the
+// logarithm, and Stirling_Correction's bound for ln Gamma*. Every bound is relative to the
 // B computed, which must be positive. verify_bounds checks the results
 // against the arbiter (gamma/verify_bounds_results.txt).
 Core Uniform(Extended a, Extended y)
@@ -318,10 +317,14 @@ Core Uniform(Extended a, Extended y)
     const Extended z2_error = a * L.error + 2 * U * a * std::fabs(mu) * (std::fabs(mu) / (1 + mu)) +
                               U * z2;
     const Extended eta = std::copysign(std::sqrt(2 * t), mu);
-    // |eta - exact| from t's error (eta^2 = 2t) and the square root's rounding.
+    // |eta - exact| from t's error (|sqrt(2t') - sqrt(2t)| <= 2 |t' - t| /
+    // sqrt(2t), or <= sqrt(2 |t' - t|) at t = 0) and the square root's
+    // rounding; 3 U more, so that |eta| + eta_error below rounds to at least
+    // the exact |eta|.
     const Extended t_error = L.error + 2 * U * std::fabs(mu) * (std::fabs(mu) / (1 + mu));
-    const Extended eta_error = t > 0 ? 1.01L * (t_error / std::fabs(eta) + U * std::fabs(eta))
-                                     : std::sqrt(2 * t_error);
+    const Extended eta_error = t > 0
+                                   ? 1.01L * (2 * t_error / std::fabs(eta) + 3 * U * std::fabs(eta))
+                                   : std::sqrt(2 * t_error);
     const Extended z = std::sqrt(z2);
     const Bounded ex = Erfcx(z, z2);
     const Extended E = ex.value / 2;
@@ -330,7 +333,8 @@ Core Uniform(Extended a, Extended y)
     const Extended abs_eta = std::fabs(eta) + eta_error;  // at least the exact |eta|
     const Extended delta = std::sqrt(121 / a);
     const int bin = static_cast<int>(abs_eta * 32);
-    const int rho_bin = static_cast<int>((abs_eta + delta) * 16);
+    // The piece's end |eta| + delta, rounded up (the bins are upper ends).
+    const int rho_bin = static_cast<int>((abs_eta + delta) * (16 + 0x1p-56L));
     const bool upper = mu >= 0;
     if (!(bin < Uniform_Eta_Bins && rho_bin < Uniform_Rho_Bins))
         return {0, Inf, upper};
@@ -386,9 +390,10 @@ Core Uniform(Extended a, Extended y)
     const Bounded sigma = Stirling_Correction(a);  // ln Gamma*(a)
     const Extended log_B = std::log(B);
     const Extended v = (log_B - z2) - sigma.value;
-    return {v, 1.01L * (z2_error + B_rel + sigma.error + Lib_Error * std::fabs(log_B) +
-                        2 * U * (std::fabs(v) + std::fabs(sigma.value)))
-               , upper};
+    return {v,
+            1.01L * (z2_error + B_rel + sigma.error + Lib_Error * std::fabs(log_B) +
+                     2 * U * (std::fabs(v) + std::fabs(sigma.value))),
+            upper};
 }
 
 // Q by finite sums for whole df <= 40 and a <= y <= 1000: for whole a = n,
