@@ -449,13 +449,29 @@ Answer Density(const Question& q)
         }
     }
     Count_Fallback();
+    Extended log_estimate = std::numeric_limits<Extended>::quiet_NaN();
+    if (x.value > 0 && q.df.value > 0)
+        log_estimate = Fast_Log_Tail(x.value, q.df.value, true).log_density;
+    // Below the extended range the density is an error, as a tail there is
+    // (with --log its logarithm is the answer). The fast value (no bound)
+    // only says where to look: where it is not clearly inside the range,
+    // ln f to 20 digits (within 1e-19 of itself, one rounding to extended
+    // besides) decides unless it lies within 1e-17 of ln(smallest); there
+    // the label itself does, as for quantiles.
+    const bool near_bottom = !q.log_result && !(log_estimate > Log_Smallest + 1);
+    if (near_bottom) {
+        Count_Arbiter();
+        const Label log_f = Arbiter_Density_Label(Exact(x), Exact(q.df), true, 20);
+        if (Extended_Of_Label(log_f) < Log_Smallest * (1 + 1e-17L))
+            return Fault_Answer(Fault::Underflow);
+    }
     Count_Arbiter();
     const Label l = Arbiter_Density_Label(Exact(x), Exact(q.df), q.log_result, q.digits);
+    if (near_bottom && !(Extended_Of_Label(l) >= Smallest))
+        return Fault_Answer(Fault::Underflow);
     Extended v = Extended_Of_Label(l);
-    if (x.value > 0 && q.df.value > 0) {
-        const Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, true);
-        v = q.log_result ? f.log_density : std::exp(f.log_density);
-    }
+    if (x.value > 0 && q.df.value > 0)
+        v = q.log_result ? log_estimate : std::exp(log_estimate);
     return One(l, v);
 }
 
@@ -912,27 +928,40 @@ bool Below_Range(const Label& l)
 // after a number far below any range (at df 1e-300 beyond what the
 // arbiter's integers can hold); a label below the range from anywhere else
 // is the same error.
+// The arbiter's test of the bottom of the range for an upper quantile (see
+// above), where it is asked: the fault, if any.
+std::optional<Fault> Upper_Below_Range(const Question& q, bool upper)
+{
+    if (!(upper && q.df.value > 0 &&
+          (q.df.value < 0.01L || (q.log_p && std::fabs(q.a.value) < 1e-20L))))
+        return std::nullopt;
+    try {
+        const Exact_Number p = q.form == Form::Two_Sided ? Exact_Half(Exact(q.a)) : Exact(q.a);
+        if (Arbiter_Tail_Sign(Exact_Smallest(), Exact(q.df), true, p, q.log_p) < 0)
+            return Fault::Underflow;
+    } catch (const Calc_Error& e) {
+        return e.kind();
+    } catch (const std::exception&) {
+        return Fault::Invalid_Op;
+    }
+    return std::nullopt;
+}
+
 Answer Ask(const Question& q)
 {
     const bool upper = q.form == Form::Upper_Quantile || q.form == Form::Two_Sided;
     const bool quantile = upper || q.form == Form::Lower_Quantile;
-    if (upper && q.df.value > 0 &&
-        (q.df.value < 0.01L || (q.log_p && std::fabs(q.a.value) < 1e-20L))) {
-        try {
-            const Exact_Number p = q.form == Form::Two_Sided ? Exact_Half(Exact(q.a)) : Exact(q.a);
-            if (Arbiter_Tail_Sign(Exact_Smallest(), Exact(q.df), true, p, q.log_p) < 0)
-                return Fault_Answer(Fault::Underflow);
-        } catch (const Calc_Error& e) {
-            return Fault_Answer(e.kind());
-        } catch (const std::exception&) {
-            return Fault_Answer(Fault::Invalid_Op);
-        }
-    }
-    Answer answer = Ask_In_Any_Range(q);
+    // One answer object, returned by name on every path (so not copied).
+    const std::optional<Fault> below = Upper_Below_Range(q, upper);
+    Answer answer = below ? Fault_Answer(*below) : Ask_In_Any_Range(q);
     if (quantile && !answer.fault)
         for (const Label& l : answer.labels)
-            if (l.kind != Label::Kind::Finite || Below_Range(l))
-                return Fault_Answer(Fault::Underflow);
+            if (l.kind != Label::Kind::Finite || Below_Range(l)) {
+                answer.labels.clear();
+                answer.values.clear();
+                answer.fault = Fault::Underflow;
+                break;
+            }
     return answer;
 }
 

@@ -63,12 +63,37 @@ struct Question {
 template <class T>
 class Answer_List {
 public:
-    void push_back(T item)
+    Answer_List() = default;
+    // Only the items held are moved or copied.
+    Answer_List(Answer_List&& other) noexcept : size_(other.size_)
     {
-        if (size_ == 2)
-            throw std::length_error("Answer_List holds two items");
-        items_[size_++] = std::move(item);
+        for (std::size_t k = 0; k < size_; ++k)
+            items_[k] = std::move(other.items_[k]);
     }
+    Answer_List(const Answer_List& other) : size_(other.size_)
+    {
+        for (std::size_t k = 0; k < size_; ++k)
+            items_[k] = other.items_[k];
+    }
+    Answer_List& operator=(Answer_List&& other) noexcept
+    {
+        size_ = other.size_;
+        for (std::size_t k = 0; k < size_; ++k)
+            items_[k] = std::move(other.items_[k]);
+        return *this;
+    }
+    Answer_List& operator=(const Answer_List& other)
+    {
+        if (this != &other) {
+            size_ = other.size_;
+            for (std::size_t k = 0; k < size_; ++k)
+                items_[k] = other.items_[k];
+        }
+        return *this;
+    }
+    void push_back(T&& item) { items_[Next()] = std::move(item); }
+    void push_back(const T& item) { items_[Next()] = item; }
+    void clear() { size_ = 0; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const T& operator[](std::size_t k) const { return items_[k]; }
@@ -85,6 +110,12 @@ public:
     const T* end() const { return items_ + size_; }
 
 private:
+    std::size_t Next()
+    {
+        if (size_ == 2)
+            throw std::length_error("Answer_List holds two items");
+        return size_++;
+    }
     T items_[2]{};
     std::size_t size_ = 0;
 };

@@ -51,7 +51,7 @@ Extended Scale(Extended v, long k, int& roundings)
     return v;
 }
 
-Label Finite_Label(bool negative, std::string digits, std::int64_t exponent)
+Label Finite_Label(bool negative, std::string&& digits, std::int64_t exponent)
 {
     Label out;
     out.kind = Label::Kind::Finite;
