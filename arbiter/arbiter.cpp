@@ -13,6 +13,7 @@
 #include "arb_api.h"
 #include "arb_tails.h"
 #include "ball_label.h"
+#include "large_df_tails.h"
 #include "calc_error.h"
 
 namespace {
@@ -82,6 +83,9 @@ double Estimate(const fmpq_t q)
 // cancellation of terms as large as a ln y and ln Gamma(a).
 slong Start_Precision(int digits, const fmpq_t df, const fmpq_t x)
 {
+    // The methods for large df cancel nothing: the digits and a margin.
+    if (Is_Large_Df(df))
+        return static_cast<slong>(3.33 * digits + 48);
     const double d = Estimate(df);
     const double v = Estimate(x);
     const double scale = std::log2(2 + d + std::fabs(v));
@@ -124,9 +128,28 @@ slong Input_Guard(const fmpq_t df, const fmpq_t x)
     return 2 * size + 2 * log_size + 16;
 }
 
+// For large df: a = df / 2, lambda = x / df and mu = lambda - 1 from the
+// exact rationals, each rounded once (to a relative 2^-(prec+32)), so that
+// mu keeps its digits however near x lies to df.
+void Large_Point(arb_t a, arb_t lambda, arb_t mu, const fmpq_t x, const fmpq_t df, slong prec)
+{
+    Fmpq l, m;
+    fmpq_div(l, x, df);
+    fmpq_sub_ui(m, l, 1);
+    Half(a, df, prec + 32);
+    arb_set_fmpq(lambda, l, prec + 32);
+    arb_set_fmpq(mu, m, prec + 32);
+}
+
 // ln T(x) for x > 0.
 void Log_Tail_At(arb_t res, const fmpq_t x, const fmpq_t df, bool upper, slong prec)
 {
+    if (Is_Large_Df(df)) {
+        Arb a, lambda, mu;
+        Large_Point(a, lambda, mu, x, df, prec);
+        Large_Log_Tail(res, a, lambda, mu, upper, prec);
+        return;
+    }
     Arb a, y;
     const slong guard = Input_Guard(df, x);
     Half(a, df, prec + guard);
@@ -412,6 +435,14 @@ Label Arbiter_Density_Label(const Exact_Number& x_in, const Exact_Number& df_in,
     return Label_By(Budget(limits), Start_Precision(digits, df, x), digits,
                     [&](arb_t v, slong prec) {
                         Arb a, y;
+                        if (Is_Large_Df(df)) {
+                            Arb lambda, mu;
+                            Large_Point(a, lambda, mu, x, df, prec);
+                            Large_Log_Density(v, a, lambda, mu, prec);
+                            if (!log_scale)
+                                arb_exp(v, v, prec);
+                            return;
+                        }
                         const slong guard = Input_Guard(df, x);
                         Half(a, df, prec + guard);
                         Half(y, x, prec + guard);
@@ -538,30 +569,35 @@ double Start_U(double log_t, bool upper, double df)
 // double, then Newton's method kept inside it, bisecting where a step
 // leaves it (as Numerical Recipes' rtsafe). An approximation only: the
 // label is proved afterwards by the signs at its rounding midpoints.
-void Root_In_U(arb_t u, const fmpq_t df, bool upper, const arb_t target, slong prec, double start,
-               double first_width)
+// eval(h, slope, at) gives h = ln T - target at u = at and its slope.
+template <class Eval>
+void Root_Search(arb_t u, const Eval& eval, bool upper, slong prec, const arb_t start,
+                 const arb_t first_width)
 {
-    Arb a, h, slope, step, lo, hi;
-    Half(a, df, prec);
+    Arb h, slope, step, lo, hi;
     // h rises with u for the lower tail, falls for the upper one.
     const int rising = upper ? -1 : 1;
     auto side = [&](const arb_t at) {
-        Log_Tail_In_U(h, slope, at, a, upper, target, prec);
+        eval(h, slope, at);
         const int s = arf_sgn(arb_midref(h));
         return s * rising;
     };
-    arb_set_d(u, start);
+    arb_set(u, start);
     int s0 = side(u);
     if (s0 == 0)
         return;
     // s0 > 0: the root is below u.
-    double width = first_width;
+    Arb width;
+    arb_set(width, first_width);
     arb_set(lo, u);
     arb_set(hi, u);
     for (int i = 0; i < 200; ++i) {
         Check_Deadline();
         Arb probe;
-        arb_set_d(probe, s0 > 0 ? -width : width);
+        if (s0 > 0)
+            arb_neg(probe, width);
+        else
+            arb_set(probe, width);
         arb_add(probe, u, probe, prec);
         arb_get_mid_arb(probe, probe);
         const int s = side(probe);
@@ -574,7 +610,7 @@ void Root_In_U(arb_t u, const fmpq_t df, bool upper, const arb_t target, slong p
         }
         if (s != s0)
             break;
-        width *= 2;
+        arb_mul_2exp_si(width, width, 1);
     }
     arb_add(u, lo, hi, prec);
     arb_mul_2exp_si(u, u, -1);
@@ -619,6 +655,21 @@ void Root_In_U(arb_t u, const fmpq_t df, bool upper, const arb_t target, slong p
     }
 }
 
+void Root_In_U(arb_t u, const fmpq_t df, bool upper, const arb_t target, slong prec, double start,
+               double first_width)
+{
+    Arb a, s, w;
+    Half(a, df, prec);
+    arb_set_d(s, start);
+    arb_set_d(w, first_width);
+    Root_Search(
+        u,
+        [&](arb_t h, arb_t slope, const arb_t at) {
+            Log_Tail_In_U(h, slope, at, a, upper, target, prec);
+        },
+        upper, prec, s, w);
+}
+
 // The root first at 64 bits from the rough start, then at prec bits from
 // there: the steps from a start far off cost the most (each a tail, of
 // about 400000 terms of the series at df 2^31 near the mode), and at 64 bits
@@ -644,6 +695,100 @@ void Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, 
         Root_In_U(u, df, upper, target, prec, start, spread);
     }
     arb_exp(x, u, prec);
+}
+
+// For large df the root in u = ln(x / df), whose balls keep their relative
+// accuracy near u = 0 (lambda = e^u and mu = e^u - 1 each from u), with
+// every quantity a ball (df up to 1e4932: sqrt(8 / df) is no double).
+void Large_Eval(arb_t h, arb_t slope, const arb_t u, const arb_t a, bool upper,
+                const arb_t target, slong prec)
+{
+    Arb lambda, mu, t, s;
+    arb_exp(lambda, u, prec + 16);
+    arb_expm1(mu, u, prec + 16);
+    Large_Log_Tail(t, a, lambda, mu, upper, prec);
+    arb_sub(h, t, target, prec);
+    // d ln T / du = -+ y^a e^-y / (Gamma(a) T)
+    Large_Log_Slope_Numerator(s, a, mu, lambda, prec);
+    arb_sub(s, s, t, prec);
+    arb_exp(slope, s, prec);
+    if (upper)
+        arb_neg(slope, slope);
+}
+
+// The start in u = ln(x / df): Wilson and Hilferty's cube as in Start_U,
+// 3 ln(1 - c + z sqrt c), c = 2 / (9 df), through log1p; far in the lower
+// tail ln(y / a) from the series' first term, y ~ (p Gamma(a + 1))^(1/a).
+void Large_Start_U(arb_t u, double log_t, bool upper, const fmpq_t df)
+{
+    const double log_upper = upper ? log_t : std::log(-std::expm1(log_t));
+    const double log_lower = upper ? std::log(-std::expm1(log_t)) : log_t;
+    const bool right = log_upper < log_lower;
+    const double t = std::sqrt(-2 * (right ? log_upper : log_lower));
+    double z = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) /
+                       (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
+    if (!right)
+        z = -z;
+    Arb c, w;
+    arb_set_fmpq(c, df, 64);
+    arb_mul_ui(c, c, 9, 64);
+    arb_ui_div(c, 2, c, 64);
+    arb_sqrt(w, c, 64);
+    Arb zb;
+    arb_set_d(zb, std::isfinite(z) ? z : 0);
+    arb_mul(w, w, zb, 64);
+    arb_sub(w, w, c, 64);
+    if (std::isfinite(z) && arf_cmp_d(arb_midref(w), -0.95) > 0) {
+        arb_log1p(u, w, 64);
+        arb_mul_ui(u, u, 3, 64);
+    } else {
+        Arb a, g;
+        arb_set_fmpq(a, df, 64);
+        arb_mul_2exp_si(a, a, -1);
+        arb_add_ui(g, a, 1, 64);
+        arb_lgamma(g, g, 64);
+        Arb l;
+        arb_set_d(l, log_lower);
+        arb_add(g, g, l, 64);
+        arb_div(g, g, a, 64);
+        arb_log(a, a, 64);
+        arb_sub(u, g, a, 64);
+    }
+    arb_get_mid_arb(u, u);
+}
+
+// The root as Approximate_Root does it: at 64 bits from the start, then at
+// prec from there, the first bracket's width sqrt(8 / df) in u (the spread
+// of ln X), the second's 2^-30 of it.
+void Large_Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, slong prec,
+                            double log_t)
+{
+    Arb u, start, spread, a;
+    Large_Start_U(start, log_t, upper, df);
+    arb_set_fmpq(spread, df, 64);
+    arb_ui_div(spread, 8, spread, 64);
+    arb_sqrt(spread, spread, 64);
+    arb_get_mid_arb(spread, spread);
+    auto solve = [&](slong p, const arb_t from, const arb_t width) {
+        Half(a, df, p + 32);
+        Root_Search(
+            u,
+            [&](arb_t h, arb_t slope, const arb_t at) {
+                Large_Eval(h, slope, at, a, upper, target, p);
+            },
+            upper, p, from, width);
+    };
+    solve(64, start, spread);
+    if (prec > 96 && arb_is_finite(u)) {
+        Arb coarse, width;
+        arb_get_mid_arb(coarse, u);
+        arb_mul_2exp_si(width, spread, -30);
+        solve(prec, coarse, width);
+    }
+    Arb d;
+    arb_set_fmpq(d, df, prec);
+    arb_exp(x, u, prec);
+    arb_mul(x, x, d, prec);
 }
 
 }  // namespace
@@ -675,14 +820,19 @@ Label Arbiter_Quantile_Label(const Exact_Number& p_in, const Exact_Number& df_in
     const Deadline_Scope scope(budget.Deadline());
     // The target on the log scale: ln p, or p itself.
     Fmpq zero;
-    const slong prec = static_cast<slong>(3.33 * digits + 64 + 2 * std::log2(2 + Estimate(df)) +
+    const bool large = Is_Large_Df(df);
+    const slong prec = static_cast<slong>(3.33 * digits + 64 +
+                                          (large ? 0 : 2 * std::log2(2 + Estimate(df))) +
                                           std::log2(1 + std::fabs(Estimate(p))));
     Arb target, x;
     arb_set_fmpq(target, p, prec);
     if (!log_p)
         arb_log(target, target, prec);
-    const double start = Start_U(arf_get_d(arb_midref(target), ARF_RND_NEAR), upper, Estimate(df));
-    Approximate_Root(x, df, upper, target, prec, start);
+    const double log_t = arf_get_d(arb_midref(target), ARF_RND_NEAR);
+    if (large)
+        Large_Approximate_Root(x, df, upper, target, prec, log_t);
+    else
+        Approximate_Root(x, df, upper, target, prec, Start_U(log_t, upper, Estimate(df)));
     Label label = Nearest_Label(x, digits, prec);
     // The root r has this label when m_low <= r < m_high (ties away from
     // zero). T falls with x for the upper tail, so r >= m exactly where

@@ -24,6 +24,7 @@
 #include "calc_error.h"
 #include "engine_stats.h"
 #include "gamma_tails.h"
+#include "log_gamma.h"
 #include "typed_number.h"
 
 namespace {
@@ -563,6 +564,32 @@ struct Fast_Root {
     Extended x, bound;  // x and a relative bound on its error (infinite if none)
 };
 
+// ln T with its absolute bound and x f(x) / T(x) (a few dozen roundings),
+// for the quantile's iteration.
+struct Log_Tail {
+    Extended log_value, error, slope;
+};
+
+// The tail itself where gamma_tails.h gives it (whole df < 64, 2^-60 <= x
+// <= 2000: finite sums and the series, no logarithm of the prefix), then
+// its logarithm: ln(T (1 + r)) = ln T + ln(1 + r), |ln(1 + r)| <= 1.01 |r|
+// for the tiny relative bound r, and the library's logarithm Lib_Error
+// relative (gamma_tails.h). Elsewhere the logarithm of the tail directly,
+// and also for the upper tail of even df <= 40 from the mean to y = 1000,
+// whose finite sum in logarithms gives the slope without an exponential
+// (`even_sum`: df one of 2, 4, ..., 40).
+Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool even_sum)
+{
+    const bool log_sum = even_sum && upper && x / 2 >= a && x <= 2000;
+    const Direct_Tail d = log_sum ? Direct_Tail{} : Fast_Direct_Tail(x, df, upper);
+    if (std::isfinite(d.rel_error) && d.value > 0) {
+        const Extended L = std::log(d.value);
+        return {L, 1.01L * d.rel_error + special::Lib_Error * std::fabs(L), d.slope};
+    }
+    const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
+    return {f.log_value, f.error, std::isfinite(f.error) ? Slope_Of(f, a) : 0};
+}
+
 // 1/k for k = 1 .. Series_Terms (rounded; the step needs no bound).
 constexpr int Series_Terms = 24;
 constexpr std::array<Extended, Series_Terms + 1> Inverses = [] {
@@ -660,14 +687,15 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
     Extended x = std::exp(log_x);
     Extended lo = 0, hi = Inf;
     Extended best_bound = Inf, best_x = x;
+    const bool even_sum = df >= 2 && df <= 40 && std::fmod(df, 2) == 0;
     for (int iteration = 0; iteration < 40; ++iteration) {
-        const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
+        const Log_Tail f = Quantile_Tail(x, df, a, upper, even_sum);
         if (!std::isfinite(f.error))
             break;
         const Extended g = f.log_value - log_t;
         // x g' = -+x f / T, and f/T = (x f / T) / x, without the density's
         // logarithms.
-        const Extended s = (upper ? -1 : 1) * Slope_Of(f, a);
+        const Extended s = (upper ? -1 : 1) * f.slope;
         const Extended slope = s / x;
         // g''/g' = f'/f - g' = (a - 1)/x - 1/2 - g'.
         const Extended bend = (a - 1) / x - 0.5L - slope;

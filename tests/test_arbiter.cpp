@@ -403,18 +403,23 @@ TEST(Arbiter, Cap_Ends_In_Undecided)
 }
 
 // The time cap holds inside a step, not only between steps: a 100-digit
-// lower quantile of 1e-300 at df 1e12 (about 15 s uncapped, its series of
-// millions of terms at each of the root's steps) ends in Undecided under a
-// cap of 0.2 s. The elapsed time is only compared with a bound far above
-// the cap and far below the uncapped run, so a slow or busy machine cannot
-// fail it; a deadline checked between precision steps alone would pass it.
+// P(2e6 < X <= 2e6 + 1e-1000) at df 2000002 (about 20 s uncapped: the two
+// tails cancel some 3300 bits, and each of them near the mode at those
+// precisions is a series of 10^5 terms) ends in Undecided under a cap of
+// 0.2 s. The elapsed time is only compared with a bound far above the cap
+// and far below the uncapped run, so a slow or busy machine cannot fail it;
+// a deadline checked between precision steps alone would pass it.
 TEST(Arbiter, Time_Cap_Holds_Within_A_Step)
 {
     Arbiter_Limits limits;
     limits.max_seconds = 0.2;
+    Exact_Number b;
+    b.numerator = "2" + std::string(1006, '0');
+    b.numerator.back() = '1';
+    b.denominator = "1" + std::string(1000, '0');
     const auto begun = std::chrono::steady_clock::now();
     try {
-        Arbiter_Quantile_Label(Exact("1e-300"), Exact("1e12"), false, false, 100, limits);
+        Arbiter_Interval_Label(Exact("2000000"), b, Exact("2000002"), false, 100, limits);
         ADD_FAILURE() << "an answer past the cap";
     } catch (const Calc_Error& e) {
         EXPECT_EQ(e.kind(), Fault::Undecided);
