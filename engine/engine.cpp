@@ -564,10 +564,12 @@ struct Fast_Root {
     Extended x, bound;  // x and a relative bound on its error (infinite if none)
 };
 
-// ln T with its absolute bound and x f(x) / T(x) (a few dozen roundings),
-// for the quantile's iteration.
+// ln T with its absolute bound and x f(x) / T(x) (to a relative
+// slope_error), for the quantile's iteration, at x.
 struct Log_Tail {
     Extended log_value, error, slope;
+    Extended slope_error = 64 * U;  // a few dozen roundings
+    Extended x = 0;
 };
 
 // The tail itself where gamma_tails.h gives it (whole df < 64, 2^-60 <= x
@@ -578,16 +580,54 @@ struct Log_Tail {
 // and also for the upper tail of even df <= 40 from the mean to y = 1000,
 // whose finite sum in logarithms gives the slope without an exponential
 // (`even_sum`: df one of 2, 4, ..., 40).
-Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool even_sum)
+//
+// In Temme's region (a >= 50, a/2 <= y <= 2a, gamma_tails.h) the method
+// needs no prefix, which costs two logarithms and the Stirling sum more;
+// there, after a first point (x0, L0, s0 = x0 f(x0) / T(x0)), the slope
+// at x comes from that point's: x f(x) = a e^prefix(x) with prefix(x) =
+// a ln(x/2) - x/2 - ln Gamma(a + 1), so
+//   x f / T at x = s0 e^E,  E = a log1p(d / x0) - d/2 - (L - L0),  d = x - x0,
+// one log1p and one exponential. E's error: d rounds once and d / x0 once
+// more (2U relative on the argument, which moves log1p by at most 2U |d/x0|
+// / (1 + d/x0)), log1p Lib_Error, the product, the half of d (d's
+// rounding), L and L0 their bounds, the three sums; the exponential
+// Lib_Error. The slope's relative error then is s0's plus those; it is
+// used only while below 1e-6, far inside the 1.01 of the iteration's bound
+// (which covers the slope's change over the distance, below 0.5 %, and its
+// error).
+Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool even_sum,
+                       const Log_Tail* previous)
 {
     const bool log_sum = even_sum && upper && x / 2 >= a && x <= 2000;
     const Direct_Tail d = log_sum ? Direct_Tail{} : Fast_Direct_Tail(x, df, upper);
     if (std::isfinite(d.rel_error) && d.value > 0) {
         const Extended L = std::log(d.value);
-        return {L, 1.01L * d.rel_error + special::Lib_Error * std::fabs(L), d.slope};
+        return {L, 1.01L * d.rel_error + special::Lib_Error * std::fabs(L), d.slope, 64 * U, x};
+    }
+    const bool uniform = a >= 50 && x >= a && x <= 4 * a;
+    if (uniform && previous && previous->slope > 0) {
+        const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::None);
+        if (!std::isfinite(f.error))
+            return {f.log_value, f.error, 0, Inf, x};
+        const Extended x0 = previous->x;
+        const Extended step = x - x0;
+        const Extended r = step / x0;
+        const Extended l = std::log1p(r);
+        const Extended al = a * l;
+        const Extended dL = f.log_value - previous->log_value;
+        const Extended part = al - step / 2;
+        const Extended E = part - dL;
+        const Extended E_error = a * (2 * U * std::fabs(r) / (1 + r) + special::Lib_Error *
+                                                                          std::fabs(l)) +
+                                 U * std::fabs(al) + U * std::fabs(step) + f.error +
+                                 previous->error + U * std::fabs(dL) +
+                                 U * (std::fabs(part) + std::fabs(E));
+        const Extended error = 1.01L * (previous->slope_error + E_error + special::Lib_Error);
+        if (r > -0.5L && error <= 1e-6L)
+            return {f.log_value, f.error, previous->slope * std::exp(E), error, x};
     }
     const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
-    return {f.log_value, f.error, std::isfinite(f.error) ? Slope_Of(f, a) : 0};
+    return {f.log_value, f.error, std::isfinite(f.error) ? Slope_Of(f, a) : 0, 64 * U, x};
 }
 
 // 1/k for k = 1 .. Series_Terms (rounded; the step needs no bound).
@@ -688,10 +728,13 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
     Extended lo = 0, hi = Inf;
     Extended best_bound = Inf, best_x = x;
     const bool even_sum = df >= 2 && df <= 40 && std::fmod(df, 2) == 0;
+    Log_Tail previous{};
     for (int iteration = 0; iteration < 40; ++iteration) {
-        const Log_Tail f = Quantile_Tail(x, df, a, upper, even_sum);
+        const Log_Tail f =
+            Quantile_Tail(x, df, a, upper, even_sum, iteration > 0 ? &previous : nullptr);
         if (!std::isfinite(f.error))
             break;
+        previous = f;
         const Extended g = f.log_value - log_t;
         // x g' = -+x f / T, and f/T = (x f / T) / x, without the density's
         // logarithms.
