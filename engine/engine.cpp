@@ -508,23 +508,10 @@ Extended Normal_Upper_Quantile(Extended log_t)
 Extended Log_Start(Extended log_t, Extended df, bool upper)
 {
     const Extended a = df / 2;
-    Extended z = Normal_Upper_Quantile(log_t);
-    if (df >= 100) {
-        // There the cube is far closer than the normal quantile's 4.5e-4,
-        // so z is sharpened by one Halley step on g(z) = ln Q_N(z) - ln t,
-        // Q_N(z) = erfc(z / sqrt 2) / 2: g' = -h, h = phi(z) / Q_N(z), and
-        // g'' = -h (h - z), so the step is z + 2g / (2h + g (h - z)). One
-        // step of each tail evaluation saved pays for it.
-        const Extended Q = 0.5L * std::erfc(z * 0.707106781186547524400844362104849039L);
-        if (Q > 0) {
-            const Extended g = std::log(Q) - log_t;
-            const Extended h = std::exp(-0.5L * z * z) * 0.398942280401432677939946059934381868L /
-                               Q;
-            const Extended den = 2 * h + g * (h - z);
-            if (den > 0 && std::isfinite(g))
-                z += 2 * g / den;
-        }
-    }
+    // The normal quantile's 4.5e-4 is not sharpened (by a Halley step on
+    // erfc, as it was): the series step (Series_Step) takes the cube's start
+    // to the root in the same number of tail evaluations without it.
+    const Extended z = Normal_Upper_Quantile(log_t);
     const Extended c = 2.0L / (9.0L * df);
     const Extended cube = 1 - c + (upper ? z : -z) * std::sqrt(c);
     const Extended wh = cube > 0 ? df * cube * cube * cube : 0;
@@ -660,7 +647,8 @@ Extended Series_Step(Extended x, Extended s, Extended g, Extended a)
     if (!(s != 0) || !std::isfinite(s) || !std::isfinite(g))
         return std::numeric_limits<Extended>::quiet_NaN();
     const Extended tau = -g, inv_s = 1 / s;
-    std::array<Extended, Series_Terms + 1> X{}, S{}, W{};
+    // Each coefficient is written before it is read (no zeroing).
+    Extended X[Series_Terms + 1], S[Series_Terms + 1], W[Series_Terms + 1];
     X[0] = x;
     S[0] = s;
     Extended sum = x;
