@@ -482,13 +482,15 @@ Answer Density(const Question& q)
 // 10; a start needs no bound).
 Extended Start_Log_Gamma(Extended a)
 {
-    Extended shift = 0;
+    // Gamma(a) = Gamma(a + k) / (a (a + 1) ... (a + k - 1)): the product's
+    // one logarithm (at most ten factors below 11, no overflow).
+    Extended product = 1;
     while (a < 10) {
-        shift -= std::log(a);
+        product *= a;
         a += 1;
     }
-    return shift + (a - 0.5L) * std::log(a) - a + 0.918938533204672741780329736406L + 1 / (12 * a) -
-           1 / (360 * a * a * a);
+    return (a - 0.5L) * std::log(a) - std::log(product) - a + 0.918938533204672741780329736406L +
+           1 / (12 * a) - 1 / (360 * a * a * a);
 }
 
 // The normal upper quantile for ln t, t <= 1/2 (A&S 26.2.23, |error| < 4.5e-4).
@@ -505,7 +507,7 @@ Extended Normal_Upper_Quantile(Extended log_t)
 // (its logarithm, as the value may be far below the range); for the upper
 // tail of few degrees of freedom far out, where Q(a, y) ~ y^(a-1) e^-y / Gamma(a),
 // y = -ln t + (a - 1) ln y - ln Gamma(a) by a few substitutions.
-Extended Log_Start(Extended log_t, Extended df, bool upper)
+Extended Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
 {
     const Extended a = df / 2;
     // The normal quantile's 4.5e-4 is not sharpened (by a Halley step on
@@ -520,13 +522,14 @@ Extended Log_Start(Extended log_t, Extended df, bool upper)
             return std::log(wh);
         return (log_t + Start_Log_Gamma(a + 1)) / a + Ln2;
     }
-    if (df >= 10 && -log_t > 0.5L * a + 4) {
+    if (df >= 10 && -log_t > (even_sum ? 4 * a : 0.5L * a) + 4) {
         // Far out the cube loses its digits (a tenth or more at df 10 to
         // 100 and p near 1e-300); there Legendre's continued fraction cut
         // after its first term, Q(a, y) ~ y^a e^-y / (Gamma(a) (y + 1 - a))
         // (Numerical Recipes, 3rd ed., 6.2), is close, and two steps of
         // Newton's method on its logarithm from the cube (or 2a) are a
-        // start the series step takes in one.
+        // start the series step takes in one. For even df up to 40, whose
+        // finite sums cost less than these logarithms, only further out.
         const Extended log_gamma = Start_Log_Gamma(a);
         Extended y = std::max(wh / 2, 2 * a);
         for (int i = 0; i < 2 && y + 1 - a > 0; ++i) {
@@ -538,9 +541,10 @@ Extended Log_Start(Extended log_t, Extended df, bool upper)
             return std::log(2 * y);
     }
     if (df < 10 && -log_t > 4 * a + 4) {
+        const Extended log_gamma = Start_Log_Gamma(a);
         Extended y = -log_t;
         for (int i = 0; i < 4; ++i)
-            y = -log_t + (a - 1) * std::log(y) - Start_Log_Gamma(a);
+            y = -log_t + (a - 1) * std::log(y) - log_gamma;
         if (y > a)
             return std::log(2 * y);
     }
@@ -557,6 +561,9 @@ struct Log_Tail {
     Extended log_value, error, slope;
     Extended slope_error = 64 * U;  // a few dozen roundings
     Extended x = 0;
+    // From the finite sum in logarithms (even df), cheaper than the series
+    // step: the iteration then takes Halley's steps.
+    bool cheap = false;
 };
 
 // The tail itself where gamma_tails.h gives it (whole df < 64, 2^-60 <= x
@@ -614,7 +621,8 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
             return {f.log_value, f.error, previous->slope * std::exp(E), error, x};
     }
     const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
-    return {f.log_value, f.error, std::isfinite(f.error) ? Slope_Of(f, a) : 0, 64 * U, x};
+    return {f.log_value, f.error, std::isfinite(f.error) ? Slope_Of(f, a) : 0, 64 * U, x,
+            log_sum && f.method == Tail_Method::Finite_Sum};
 }
 
 // 1/k for k = 1 .. Series_Terms (rounded; the step needs no bound).
@@ -707,7 +715,8 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
         }
     }
     const Extended a = df / 2;
-    Extended log_x = Log_Start(log_t, df, upper);
+    const bool even_sum = df >= 2 && df <= 40 && std::fmod(df, 2) == 0;
+    Extended log_x = Log_Start(log_t, df, upper, even_sum);
     // A start below the range (only df <= 1 has such quantiles: for df >= 2
     // the lower quantile is above 2t) is left to the caller's range test.
     if (!upper && df <= 1 && !(log_x > Log_Smallest + 1))
@@ -715,7 +724,6 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
     Extended x = std::exp(log_x);
     Extended lo = 0, hi = Inf;
     Extended best_bound = Inf, best_x = x;
-    const bool even_sum = df >= 2 && df <= 40 && std::fmod(df, 2) == 0;
     Log_Tail previous{};
     for (int iteration = 0; iteration < 40; ++iteration) {
         const Log_Tail f =
@@ -750,7 +758,8 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
             lo = x;
         else
             hi = x;
-        Extended next = Series_Step(x, s, g, a);
+        Extended next = f.cheap ? std::numeric_limits<Extended>::quiet_NaN()
+                                : Series_Step(x, s, g, a);
         if (next > lo && next < hi) {
             // The series' root, inside the bracket.
         } else if (upper) {
