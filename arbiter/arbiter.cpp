@@ -719,26 +719,42 @@ void Large_Eval(arb_t h, arb_t slope, const arb_t u, const arb_t a, bool upper,
 // The start in u = ln(x / df): Wilson and Hilferty's cube as in Start_U,
 // 3 ln(1 - c + z sqrt c), c = 2 / (9 df), through log1p; far in the lower
 // tail ln(y / a) from the series' first term, y ~ (p Gamma(a + 1))^(1/a).
-void Large_Start_U(arb_t u, double log_t, bool upper, const fmpq_t df)
+// ln t beyond a double's range (ln p = -1e4000) takes z = sqrt(-2 ln t),
+// the normal quantile's leading term, in a ball.
+void Large_Start_U(arb_t u, const arb_t log_t, bool upper, const fmpq_t df)
 {
-    const double log_upper = upper ? log_t : std::log(-std::expm1(log_t));
-    const double log_lower = upper ? std::log(-std::expm1(log_t)) : log_t;
-    const bool right = log_upper < log_lower;
-    const double t = std::sqrt(-2 * (right ? log_upper : log_lower));
-    double z = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) /
-                       (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
-    if (!right)
-        z = -z;
+    const double lt = arf_get_d(arb_midref(log_t), ARF_RND_NEAR);
+    Arb z, log_lower;
+    if (std::isfinite(lt) && lt > -1e300) {
+        const double log_upper = upper ? lt : std::log(-std::expm1(lt));
+        const double ll = upper ? std::log(-std::expm1(lt)) : lt;
+        const bool right = log_upper < ll;
+        const double t = std::sqrt(-2 * (right ? log_upper : ll));
+        double zd = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) /
+                            (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
+        if (!right)
+            zd = -zd;
+        arb_set_d(z, std::isfinite(zd) ? zd : 0);
+        arb_set_d(log_lower, ll);
+    } else {
+        // ln t far below any double: the tail asked is the smaller one.
+        arb_mul_si(z, log_t, -2, 64);
+        arb_sqrt(z, z, 64);
+        if (!upper)
+            arb_neg(z, z);
+        if (upper)
+            arb_zero(log_lower);
+        else
+            arb_set_round(log_lower, log_t, 64);
+    }
     Arb c, w;
     arb_set_fmpq(c, df, 64);
     arb_mul_ui(c, c, 9, 64);
     arb_ui_div(c, 2, c, 64);
     arb_sqrt(w, c, 64);
-    Arb zb;
-    arb_set_d(zb, std::isfinite(z) ? z : 0);
-    arb_mul(w, w, zb, 64);
+    arb_mul(w, w, z, 64);
     arb_sub(w, w, c, 64);
-    if (std::isfinite(z) && arf_cmp_d(arb_midref(w), -0.95) > 0) {
+    if (arb_is_finite(w) && arf_cmp_d(arb_midref(w), -0.95) > 0) {
         arb_log1p(u, w, 64);
         arb_mul_ui(u, u, 3, 64);
     } else {
@@ -747,9 +763,7 @@ void Large_Start_U(arb_t u, double log_t, bool upper, const fmpq_t df)
         arb_mul_2exp_si(a, a, -1);
         arb_add_ui(g, a, 1, 64);
         arb_lgamma(g, g, 64);
-        Arb l;
-        arb_set_d(l, log_lower);
-        arb_add(g, g, l, 64);
+        arb_add(g, g, log_lower, 64);
         arb_div(g, g, a, 64);
         arb_log(a, a, 64);
         arb_sub(u, g, a, 64);
@@ -759,15 +773,20 @@ void Large_Start_U(arb_t u, double log_t, bool upper, const fmpq_t df)
 
 // The root as Approximate_Root does it: at 64 bits from the start, then at
 // prec from there, the first bracket's width sqrt(8 / df) in u (the spread
-// of ln X), the second's 2^-30 of it.
-void Large_Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, slong prec,
-                            double log_t)
+// of ln X) or 2^-8 of the start's |u| if more, the second's 2^-30 of it.
+void Large_Approximate_Root(arb_t x, const fmpq_t df, bool upper, const arb_t target, slong prec)
 {
     Arb u, start, spread, a;
-    Large_Start_U(start, log_t, upper, df);
+    Large_Start_U(start, target, upper, df);
     arb_set_fmpq(spread, df, 64);
     arb_ui_div(spread, 8, spread, 64);
     arb_sqrt(spread, spread, 64);
+    // Far in a tail the start lies some way off in u: the steps start from
+    // 2^-8 of it there (200 doublings of the spread alone would not reach).
+    Arb far;
+    arb_abs(far, start);
+    arb_mul_2exp_si(far, far, -8);
+    arb_max(spread, spread, far, 64);
     arb_get_mid_arb(spread, spread);
     auto solve = [&](slong p, const arb_t from, const arb_t width) {
         Half(a, df, p + 32);
@@ -830,10 +849,14 @@ Label Arbiter_Quantile_Label(const Exact_Number& p_in, const Exact_Number& df_in
         arb_log(target, target, prec);
     const double log_t = arf_get_d(arb_midref(target), ARF_RND_NEAR);
     if (large)
-        Large_Approximate_Root(x, df, upper, target, prec, log_t);
+        Large_Approximate_Root(x, df, upper, target, prec);
     else
         Approximate_Root(x, df, upper, target, prec, Start_U(log_t, upper, Estimate(df)));
     Label label = Nearest_Label(x, digits, prec);
+    // A root the search did not find (no finite positive x) is no label to
+    // step from.
+    if (label.kind != Label::Kind::Finite)
+        throw Calc_Error(Fault::Undecided);
     // The root r has this label when m_low <= r < m_high (ties away from
     // zero). T falls with x for the upper tail, so r >= m exactly where
     // T(m) >= p; for the lower tail where T(m) <= p. sign(T(m) - p) is never
