@@ -390,6 +390,17 @@ TEST(Arbiter, Cap_Ends_In_Undecided)
         {"sign, bits", [&] { Arbiter_Tail_Sign(two, two, true, m, false, bits); }},
         {"sign, time", [&] { Arbiter_Tail_Sign(two, two, true, m, false, time); }},
         {"quantile, time", [&] { Arbiter_Quantile_Label(p, two, true, false, 100, time); }},
+        // huge df (the methods for large df); the quantile at 100 digits,
+        // since at 9 its midpoints lie so far from the root that 16 bits
+        // prove the label
+        {"huge df tail",
+         [&] { Arbiter_Tail_Label(Exact("1e100"), Exact("1e100"), true, false, 30, bits); }},
+        {"huge df density",
+         [&] { Arbiter_Density_Label(Exact("1e100"), Exact("1e100"), true, 30, bits); }},
+        {"huge df quantile",
+         [&] { Arbiter_Quantile_Label(Exact("0.05"), Exact("1e40"), true, false, 100, bits); }},
+        {"huge df sign",
+         [&] { Arbiter_Tail_Sign(Exact("1e100"), Exact("1e100"), true, Exact("0.5"), false, bits); }},
     };
     for (const auto& [what, ask] : questions) {
         SCOPED_TRACE(what);

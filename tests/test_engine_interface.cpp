@@ -1,11 +1,16 @@
 // The engine's question and answer (question.h): tail probabilities whose
 // exact value lies 1e-20 to 1e-13 from a 9-digit rounding midpoint, both
 // tails, every method's region and far tails (engine_near_midpoints.tsv,
-// mpmath), each label through Ask; and the density's limits at x = 0.
+// mpmath), each label through Ask; the density's limits at x = 0; and
+// answers at huge df (huge_df_rows.tsv).
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "calc_error.h"
+#include "label.h"
 
 #include "question.h"
 #include "reference_table.h"
@@ -94,3 +99,57 @@ TEST(Engine_Interface, UpperQuantilesBelowTheRangeAreAnError)
 }
 
 }  // namespace
+
+// Huge df (1e25 to 1e4000), where every answer is the arbiter's: quantiles
+// by the Cornish-Fisher expansion, tails by quadrature, far tails and the
+// density in logarithms, and the errors below the range
+// (make_huge_df_rows.py), each through Ask as the command line reads it.
+TEST(Engine_Interface, HugeDf)
+{
+    const std::vector<std::vector<std::string>> rows = Read_Tsv("huge_df_rows.tsv");
+    ASSERT_GT(rows.size(), 60U);
+    for (const auto& f : rows) {
+        SCOPED_TRACE(f.at(1) + " " + f.at(2));
+        Question q;
+        std::istringstream options(f.at(1));
+        for (std::string o; options >> o;) {
+            if (o == "--lower")
+                q.form = Form::Lower_Quantile;
+            else if (o == "--two-sided")
+                q.form = Form::Two_Sided;
+            else if (o == "--upper-tail")
+                q.form = Form::Upper_Tail;
+            else if (o == "--lower-tail")
+                q.form = Form::Lower_Tail;
+            else if (o == "--density")
+                q.form = Form::Density;
+            else if (o == "--log")
+                q.log_result = true;
+            else if (o == "--log-p")
+                q.log_p = true;
+            else if (o == "--digits")
+                options >> q.digits;
+            else
+                FAIL() << "option " << o;
+        }
+        std::istringstream numbers(f.at(2));
+        std::string a, df;
+        numbers >> a >> df;
+        q.a = Typed(a);
+        q.df = Typed(df);
+        const Answer got = Ask(q);
+        const std::string& want = f.at(3);
+        if (want == "upper_too_small" || want == "lower_too_small" || want == "underflow") {
+            ASSERT_TRUE(got.fault);
+            EXPECT_EQ(*got.fault, want == "upper_too_small"   ? Fault::Q_Too_Small
+                                  : want == "lower_too_small" ? Fault::Lower_Too_Small
+                                                              : Fault::Underflow);
+            continue;
+        }
+        ASSERT_FALSE(got.fault) << Fault_Text(*got.fault);
+        std::string shown;
+        for (const Label& l : got.labels)
+            shown += (shown.empty() ? "" : " ") + Format_Label(l, ".");
+        EXPECT_EQ(shown, want);
+    }
+}

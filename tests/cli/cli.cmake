@@ -4,7 +4,7 @@
 # arguments where no window can open. Included from tests/CMakeLists.txt
 # when the program is built.
 foreach(group arguments batch table window_start streams plot trust digits real_df log_forms
-              near_midpoints)
+              near_midpoints huge_df)
   add_test(NAME cli.${group}
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/run_cli.py ${group}
             $<TARGET_FILE:chisquare> ${CHISQUARE_REFERENCE_DIR} ${PROJECT_VERSION})

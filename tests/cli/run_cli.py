@@ -31,6 +31,8 @@ GROUP is one of
                   trips through the tail at a 30-digit quantile
     near_midpoints every row of the near-midpoint tables (exact answers
                   1e-20 to 1e-13 from a 9-digit rounding midpoint)
+    huge_df       df 1e25 to 1e4000 (huge_df_rows.tsv): quantiles, tails,
+                  densities, far tails in logarithms, errors below the range
 
 Expected values are the documented examples and rows of the mpmath tables
 in REFERENCE_DIR (quantiles.tsv: critical values, cdf.tsv: P(X > x),
@@ -805,11 +807,11 @@ FORMS_ERRORS = {"underflow": UNDERFLOW, "upper_too_small": Q_TOO_SMALL,
                 "lower_too_small": P_TOO_SMALL, "interval_too_small": "区間の確率が小さすぎて表示できません."}
 
 
-def read_forms(reference_dir, group):
-    """The rows of cli_forms.tsv in `group`: (options, numbers, expected
-    line of --batch)."""
+def read_forms(reference_dir, group, name="cli_forms.tsv"):
+    """The rows of cli_forms.tsv (or of `name`, in its columns) in `group`:
+    (options, numbers, expected line of --batch)."""
     rows = []
-    with open(os.path.join(reference_dir, "cli_forms.tsv")) as f:
+    with open(os.path.join(reference_dir, name)) as f:
         for line in f:
             if line.startswith("#"):
                 continue
@@ -957,6 +959,24 @@ def group_log_forms(program, reference_dir, version):
     return tally.failures
 
 
+def group_huge_df(program, reference_dir, version):
+    """df 1e25 to 1e4000 against huge_df_rows.tsv (quantiles by the
+    Cornish-Fisher expansion, tails by quadrature, far tails and densities
+    in logarithms, the errors below the range), in --batch and as single
+    commands."""
+    tally = Tally()
+    rows = read_forms(reference_dir, "huge_df", "huge_df_rows.tsv")
+    batch_rows(program, rows, tally.report, "huge df")
+    singles = []
+    for options, numbers, want in rows[::7]:
+        error = want.endswith(".")
+        singles.append(("%s %s" % (" ".join(options), numbers), options + numbers.split(), {},
+                        "" if error else want + "\n",
+                        want + "\n" if error else "", 1 if error else 0))
+    one_run_cases(program, tally.report, singles)
+    return tally.failures
+
+
 def group_near_midpoints(program, reference_dir, version):
     """Every row of near_midpoint_quantiles.tsv and near_midpoint_probabilities.tsv
     (mpmath; quantiles and tail probabilities whose exact value lies 1e-20
@@ -981,7 +1001,7 @@ def group_near_midpoints(program, reference_dir, version):
 GROUPS = {"trust": group_trust, "arguments": group_arguments, "batch": group_batch, "table": group_table,
           "window_start": group_window_start, "streams": group_streams, "plot": group_plot,
           "digits": group_digits, "real_df": group_real_df, "log_forms": group_log_forms,
-          "near_midpoints": group_near_midpoints}
+          "near_midpoints": group_near_midpoints, "huge_df": group_huge_df}
 
 
 def main():
