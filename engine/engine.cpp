@@ -599,6 +599,40 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
         return {L, 1.01L * d.rel_error + special::Lib_Error * std::fabs(L), d.slope, 64 * U, x};
     }
     const bool uniform = a >= 50 && x >= a && x <= 4 * a;
+    if (uniform && !previous) {
+        // The first point: its slope from the prefix in Stirling's form,
+        //   prefix = a (log1p(mu) - mu) - ln(2 pi a)/2 - sigma(a),
+        //   mu = (y - a)/a,  x f = a e^prefix,
+        // sigma(a) = 1/(12a) - 1/(360a^3) to within the first term left
+        // out, 1/(1260a^5) (the Stirling series at real a > 0, DLMF 5.11.10:
+        // its remainder has the sign of that term and is below it). Errors
+        // (absolute on the prefix): y - a is exact (Sterbenz, a/2 <= y <= 2a)
+        // and the quotient rounds once, which moves log1p(mu) - mu by at
+        // most |mu| U |mu| / (1 + mu); log1p Lib_Error of itself, the
+        // difference, the product by a; 2 pi a two roundings and its
+        // logarithm Lib_Error; the sums; then e^(prefix - L): L's bound, the
+        // difference, the exponential Lib_Error. Used below 1e-6 relative.
+        const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::None);
+        if (!std::isfinite(f.error))
+            return {f.log_value, f.error, 0, Inf, x};
+        const Extended mu = (x / 2 - a) / a;
+        const Extended l1 = std::log1p(mu);
+        const Extended m = l1 - mu;
+        const Extended main = a * m;
+        const Extended l2 = std::log(special::Two_Pi * a);
+        const Extended sigma = 1 / (12 * a) - 1 / (360 * a * a * a);
+        const Extended prefix = (main - 0.5L * l2) - sigma;
+        const Extended E = prefix - f.log_value;
+        const Extended error =
+            1.01L * (a * (U * std::fabs(mu) * std::fabs(mu) / (1 + mu) +
+                          special::Lib_Error * std::fabs(l1) + U * std::fabs(m)) +
+                     U * std::fabs(main) + 0.5L * (special::Lib_Error * std::fabs(l2) + 2 * U) +
+                     1 / (1260 * a * a * a * a * a) + 8 * U * sigma +
+                     U * (std::fabs(main - 0.5L * l2) + std::fabs(prefix)) + f.error +
+                     U * std::fabs(E) + special::Lib_Error);
+        if (mu > -0.5L && error <= 1e-6L)
+            return {f.log_value, f.error, a * std::exp(E), error, x};
+    }
     if (uniform && previous && previous->slope > 0) {
         const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::None);
         if (!std::isfinite(f.error))
