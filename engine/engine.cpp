@@ -125,13 +125,55 @@ Extended Slope_Of(const Fast_Tail& f, Extended a)
     return std::isnan(f.slope) ? a * std::exp(f.log_prefix - f.log_value) : f.slope;
 }
 
+// x f(x) / T(x) in Temme's region (a >= 50, a/2 <= y <= 2a, where the
+// tails' method needs no prefix) from ln T = L (absolute bound e) and the
+// prefix in Stirling's form,
+//   prefix = a (log1p(mu) - mu) - ln(2 pi a)/2 - sigma(a),
+//   mu = (y - a)/a,  x f = a e^prefix,
+// sigma(a) = 1/(12a) - 1/(360a^3) to within the first term left out,
+// 1/(1260a^5) (the Stirling series at real a > 0, DLMF 5.11.10: its
+// remainder has the sign of that term and is below it): one log1p and one
+// logarithm, where the tails' prefix takes ln y and the Stirling sum too.
+// Errors (absolute on the prefix): y - a is exact (Sterbenz, a/2 <= y <=
+// 2a) and the quotient rounds once, which moves log1p(mu) - mu by at most
+// |mu| U |mu| / (1 + mu); log1p Lib_Error of itself, the difference, the
+// product by a; 2 pi a two roundings and its logarithm Lib_Error; the
+// sums; then e^(prefix - L): e, the difference, the exponential Lib_Error.
+// The result's relative error, to first order, times 1.01.
+struct Bounded_Slope {
+    Extended slope, rel_error;
+};
+
+Bounded_Slope Stirling_Slope(Extended x, Extended a, Extended L, Extended e)
+{
+    const Extended mu = (x / 2 - a) / a;
+    if (!(a >= 50 && mu >= -0.5L && mu <= 1))
+        return {0, Inf};
+    const Extended l1 = std::log1p(mu);
+    const Extended m = l1 - mu;
+    const Extended main = a * m;
+    const Extended l2 = std::log(special::Two_Pi * a);
+    const Extended sigma = 1 / (12 * a) - 1 / (360 * a * a * a);
+    const Extended prefix = (main - 0.5L * l2) - sigma;
+    const Extended E = prefix - L;
+    const Extended error =
+        1.01L * (a * (U * std::fabs(mu) * std::fabs(mu) / (1 + mu) +
+                      special::Lib_Error * std::fabs(l1) + U * std::fabs(m)) +
+                 U * std::fabs(main) + 0.5L * (special::Lib_Error * std::fabs(l2) + 2 * U) +
+                 1 / (1260 * a * a * a * a * a) + 8 * U * sigma +
+                 U * (std::fabs(main - 0.5L * l2) + std::fabs(prefix)) + e + U * std::fabs(E) +
+                 special::Lib_Error);
+    return {a * std::exp(E), error};
+}
+
 // What the reading of x into extended may move ln T by: the extended x is
 // within a relative 2^-64 of the typed one, so ln T moves by at most
 // |d ln T / d ln x| 2^-64 = (x f(x) / T) 2^-64 to first order; 1.01 covers the
 // change of that slope over the distance, which is small when
 // (|a - 1| + x/2 + x f / T) 2^-64 < 0.005 (the slope's relative derivative in
 // ln x). Elsewhere no bound is given. r is x f(x) / T(x) as computed: its
-// few dozen roundings (below 1e-16 relative) are inside the 1.01 too.
+// error (a few dozen roundings, or below 1e-6 relative from Stirling_Slope)
+// is inside the 1.01 too, or a bound above it.
 Extended Reading_Error(const Typed_Number& x, Extended r, Extended a)
 {
     if (x.exact_in_extended)
@@ -274,14 +316,28 @@ Answer Tail(const Question& q)
         const Extended r_max = upper ? (a >= 1 ? x.value / 2 : Inf) : a;
         const bool cheap = !x.exact_in_extended && !q.log_result && q.digits + 6 <= 27 &&
                            r_max * U * Exact_Tens[static_cast<std::size_t>(q.digits + 6)] <= 1;
+        // In Temme's region the slope from Stirling's form (Stirling_Slope,
+        // within 1e-6 relative, inside Reading_Error's 1.01).
+        const bool stirling = !x.exact_in_extended && !cheap && a >= 50 && x.value >= a &&
+                              x.value <= 4 * a;
         const Fast_Tail f = Fast_Log_Tail(
             x.value, q.df.value, upper,
-            x.exact_in_extended || cheap ? Tail_Extra::None : Tail_Extra::Slope);
+            x.exact_in_extended || cheap || stirling ? Tail_Extra::None : Tail_Extra::Slope);
         L = f.log_value;
-        if (std::isfinite(f.error))
-            e = f.error + Reading_Error(x,
-                                        x.exact_in_extended ? 0 : (cheap ? r_max : Slope_Of(f, a)),
-                                        a);
+        if (std::isfinite(f.error)) {
+            Extended r = 0;
+            if (cheap) {
+                r = r_max;
+            } else if (stirling) {
+                const Bounded_Slope b = Stirling_Slope(x.value, a, f.log_value, f.error);
+                r = b.rel_error <= 1e-6L
+                        ? b.slope
+                        : Slope_Of(Fast_Log_Tail(x.value, q.df.value, upper, Tail_Extra::Slope), a);
+            } else if (!x.exact_in_extended) {
+                r = Slope_Of(f, a);
+            }
+            e = f.error + Reading_Error(x, r, a);
+        }
     }
     if (!q.log_result) {
         if (L + e < Log_Smallest)
@@ -600,38 +656,13 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
     }
     const bool uniform = a >= 50 && x >= a && x <= 4 * a;
     if (uniform && !previous) {
-        // The first point: its slope from the prefix in Stirling's form,
-        //   prefix = a (log1p(mu) - mu) - ln(2 pi a)/2 - sigma(a),
-        //   mu = (y - a)/a,  x f = a e^prefix,
-        // sigma(a) = 1/(12a) - 1/(360a^3) to within the first term left
-        // out, 1/(1260a^5) (the Stirling series at real a > 0, DLMF 5.11.10:
-        // its remainder has the sign of that term and is below it). Errors
-        // (absolute on the prefix): y - a is exact (Sterbenz, a/2 <= y <= 2a)
-        // and the quotient rounds once, which moves log1p(mu) - mu by at
-        // most |mu| U |mu| / (1 + mu); log1p Lib_Error of itself, the
-        // difference, the product by a; 2 pi a two roundings and its
-        // logarithm Lib_Error; the sums; then e^(prefix - L): L's bound, the
-        // difference, the exponential Lib_Error. Used below 1e-6 relative.
+        // The first point: its slope from the prefix (Stirling_Slope).
         const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::None);
         if (!std::isfinite(f.error))
             return {f.log_value, f.error, 0, Inf, x};
-        const Extended mu = (x / 2 - a) / a;
-        const Extended l1 = std::log1p(mu);
-        const Extended m = l1 - mu;
-        const Extended main = a * m;
-        const Extended l2 = std::log(special::Two_Pi * a);
-        const Extended sigma = 1 / (12 * a) - 1 / (360 * a * a * a);
-        const Extended prefix = (main - 0.5L * l2) - sigma;
-        const Extended E = prefix - f.log_value;
-        const Extended error =
-            1.01L * (a * (U * std::fabs(mu) * std::fabs(mu) / (1 + mu) +
-                          special::Lib_Error * std::fabs(l1) + U * std::fabs(m)) +
-                     U * std::fabs(main) + 0.5L * (special::Lib_Error * std::fabs(l2) + 2 * U) +
-                     1 / (1260 * a * a * a * a * a) + 8 * U * sigma +
-                     U * (std::fabs(main - 0.5L * l2) + std::fabs(prefix)) + f.error +
-                     U * std::fabs(E) + special::Lib_Error);
-        if (mu > -0.5L && error <= 1e-6L)
-            return {f.log_value, f.error, a * std::exp(E), error, x};
+        const Bounded_Slope b = Stirling_Slope(x, a, f.log_value, f.error);
+        if (b.rel_error <= 1e-6L)
+            return {f.log_value, f.error, b.slope, b.rel_error, x};
     }
     if (uniform && previous && previous->slope > 0) {
         const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::None);
