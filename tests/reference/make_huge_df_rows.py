@@ -13,7 +13,7 @@ Routes, none of them the program's:
   s = sqrt(2 nu), z the normal quantile (from ln p by Newton on
   ln(erfc(z / sqrt 2) / 2) far out). Its error after these terms is
   O(nu^-2); a row stands only where 10^3 (|z|^6 + 10^3) nu^-2 is below a
-  millionth of the label's half unit. The truncation is checked here first
+  millionth of a unit in the label's last digit. The truncation is checked here first
   at nu = 1e4 to 1e8 against the root of mpmath's gammainc;
 - tails near the mean, x = nu + c sqrt(2 nu), by mpmath's quadrature of the
   density in s = (t - nu) / sqrt(2 nu), the density's logarithm at nu and
@@ -25,8 +25,9 @@ Routes, none of them the program's:
 
 Each value is computed at two precisions (40 and 60 digits beyond the
 label and the cancellation); a row whose labels differ, or whose value
-lies within 1e-60 (relative) of a midpoint, is left out. About ten
-minutes (the quadratures at df 1e300 and the 4000-digit ones at 1e4000).
+lies within a millionth of a unit in its last digit of a midpoint, is
+left out. About ten minutes (the quadratures at df 1e300 and the
+4000-digit ones at 1e4000).
 """
 
 import sys
@@ -35,9 +36,33 @@ import mpmath
 from mpmath import mp, mpf
 
 sys.path.insert(0, __file__.rsplit("/", 1)[0])
-from make_cli_forms_tables import label, text  # noqa: E402
+from make_cli_forms_tables import label as forms_label, text  # noqa: E402
 
 SMALLEST = mpf(2) ** -16382
+
+
+def label(v, n):
+    """The n-digit label of v (as make_cli_forms_tables.label), or None
+    within a millionth of a unit in the last digit of a midpoint (its own
+    test is relative to 10^n, which at 60 and more digits leaves out every
+    row; the values here carry 40 digits beyond the label)."""
+    lab = forms_label(v, n)
+    if lab is not None or v == 0 or mpmath.isinf(v):
+        return lab
+    e = int(mpmath.floor(mpmath.log10(abs(v)))) + 1
+    scaled = abs(v) * mpf(10) ** (n - e)
+    if scaled >= mpf(10) ** n:
+        e += 1
+        scaled /= 10
+    whole = int(mpmath.floor(scaled))
+    frac = scaled - whole
+    if abs(frac - mpf(0.5)) < mpf(10) ** -6:
+        return None
+    digits = whole + (1 if frac > 0.5 else 0)
+    if digits == 10 ** n:
+        digits //= 10
+        e += 1
+    return (v < 0, str(digits), e)
 
 
 def normal_upper_quantile(log_p):
@@ -230,7 +255,7 @@ def make_row(kind, nums, n, log_result):
                 continue
             values = [mpmath.exp(v) for v in values]
         for v in values:
-            # a truncation bound a millionth of the label's half unit at most
+            # a truncation bound a millionth of a unit in the last digit at most
             scale = mpf(10) ** (int(mpmath.floor(mpmath.log10(abs(v)))) + 1 - n) if v else 1
             if bound > scale * mpf(10) ** -6:
                 return None
