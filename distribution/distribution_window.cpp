@@ -129,6 +129,8 @@ QString Fault_Message(const Calc_Request& r, const Calc_Result& res)
                            : QStringLiteral(": 確率をもっと大きくしてください"));
     case Fault::Undecided:
         return text + QStringLiteral(": 別の値を入れてください");
+    case Fault::Density_Too_Small:
+        return text + QStringLiteral(": %1 を変えてください").arg(typed);
     case Fault::Overflow:
         return QStringLiteral("値が大きすぎて計算できません: %1 を変えてください").arg(typed);
     case Fault::Zero_Divide:

@@ -520,12 +520,12 @@ Answer Density(const Question& q)
         Count_Arbiter();
         const Label log_f = Arbiter_Density_Label(Exact(x), Exact(q.df), true, 20);
         if (Extended_Of_Label(log_f) < Log_Smallest * (1 + 1e-17L))
-            return Fault_Answer(Fault::Underflow);
+            return Fault_Answer(Fault::Density_Too_Small);
     }
     Count_Arbiter();
     const Label l = Arbiter_Density_Label(Exact(x), Exact(q.df), q.log_result, q.digits);
     if (near_bottom && !(Extended_Of_Label(l) >= Smallest))
-        return Fault_Answer(Fault::Underflow);
+        return Fault_Answer(Fault::Density_Too_Small);
     Extended v = Extended_Of_Label(l);
     if (x.value > 0 && q.df.value > 0)
         v = q.log_result ? log_estimate : std::exp(log_estimate);

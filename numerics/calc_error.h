@@ -15,6 +15,7 @@ enum class Fault {
     Lower_Too_Small,     // a lower-tail probability below the extended range
     Interval_Too_Small,  // an interval's probability below the extended range
     Underflow,           // a critical value below the extended range
+    Density_Too_Small,   // a density below the extended range
     Undecided,           // the arbiter reached its cap on precision or time
 };
 
@@ -40,6 +41,8 @@ constexpr const char* Fault_Text(Fault kind)
         return "区間の確率が小さすぎて表示できません";
     case Fault::Underflow:
         return "限界値が小さすぎて表示できません";
+    case Fault::Density_Too_Small:
+        return "確率密度が小さすぎて表示できません";
     case Fault::Undecided:
         return "精度の上限まで計算しても値を確定できませんでした";
     }

@@ -139,11 +139,13 @@ TEST(Engine_Interface, HugeDf)
         q.df = Typed(df);
         const Answer got = Ask(q);
         const std::string& want = f.at(3);
-        if (want == "upper_too_small" || want == "lower_too_small" || want == "underflow") {
+        if (want == "upper_too_small" || want == "lower_too_small" || want == "underflow" ||
+            want == "density_too_small") {
             ASSERT_TRUE(got.fault);
-            EXPECT_EQ(*got.fault, want == "upper_too_small"   ? Fault::Q_Too_Small
-                                  : want == "lower_too_small" ? Fault::Lower_Too_Small
-                                                              : Fault::Underflow);
+            EXPECT_EQ(*got.fault, want == "upper_too_small"     ? Fault::Q_Too_Small
+                                  : want == "lower_too_small"   ? Fault::Lower_Too_Small
+                                  : want == "density_too_small" ? Fault::Density_Too_Small
+                                                                : Fault::Underflow);
             continue;
         }
         ASSERT_FALSE(got.fault) << Fault_Text(*got.fault);

@@ -803,7 +803,8 @@ def group_trust(program, reference_dir, version):
     return tally.failures
 
 # The errors a row of cli_forms.tsv may expect instead of an answer.
-FORMS_ERRORS = {"underflow": UNDERFLOW, "upper_too_small": Q_TOO_SMALL,
+FORMS_ERRORS = {"underflow": UNDERFLOW, "density_too_small": "確率密度が小さすぎて表示できません.",
+               "upper_too_small": Q_TOO_SMALL,
                 "lower_too_small": P_TOO_SMALL, "interval_too_small": "区間の確率が小さすぎて表示できません."}
 
 

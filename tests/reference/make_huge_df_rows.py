@@ -264,7 +264,7 @@ def make_row(kind, nums, n, log_result):
         return None
     if labels[0] == ["too_small"]:
         expected = {"upper-tail": "upper_too_small", "lower-tail": "lower_too_small",
-                    "density": "underflow"}[kind]
+                    "density": "density_too_small"}[kind]
     else:
         expected = " ".join(text(lab, n) for lab in labels[0])
     opts = options + (["--digits", str(n)] if n != 9 else []) + (["--log"] if log_result else [])
