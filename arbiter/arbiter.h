@@ -5,8 +5,10 @@
 // precision and time; past the cap it raises Calc_Error(Fault::Undecided)
 // rather than guess. Arb's types never appear here: numbers come in as
 // exact rationals (decimal integer strings), so the number as typed is
-// taken exactly. Nothing here keeps state between calls; any thread may
-// call at once.
+// taken exactly. No answer depends on an earlier call: the one state kept
+// is each thread's cache of the large-df expansion's coefficients (balls of
+// the exact rationals, made again at a higher precision when one is asked),
+// so any thread may call at once.
 #pragma once
 
 #include <string>
