@@ -82,12 +82,19 @@ public:
 
     arb_srcptr Get(slong count, slong prec)
     {
-        if (count <= count_ && prec <= prec_)
+        // Kept while it holds enough and not far more: balls of far more
+        // bits, or far more of them, than a question asks would make every
+        // later one pay for the largest so far (a 100-digit quantile after
+        // a far tail at 13000 bits took seconds instead of milliseconds).
+        const bool fits = count <= count_ && prec <= prec_;
+        const bool lean = prec_ <= 2 * prec + 64 && count_ <= 4 * count + 64;
+        if (fits && lean)
             return f_;
-        // Twice what was there at least, so that a question's growing needs
-        // rebuild it a few times only.
-        count = std::max<slong>({count, 2 * count_, 32});
-        prec = std::max(prec, prec_);
+        // Growing, twice what was there at least, so that a question's
+        // growing needs rebuild it a few times only.
+        count = count > count_ ? std::max<slong>({count, 2 * count_, 32})
+                               : (count_ <= 4 * count + 64 ? count_ : std::max<slong>(count, 32));
+        prec = prec > prec_ ? prec : (prec_ <= 2 * prec + 64 ? prec_ : prec);
         const slong p = prec + 2 * static_cast<slong>(std::log2(static_cast<double>(count))) + 16;
         arb_ptr w = _arb_vec_init(count + 2);
         arb_ptr f = _arb_vec_init(count);
