@@ -101,13 +101,12 @@ void Lower_Below_Mode(arb_t res, const arb_t a, const arb_t y, slong prec)
 
 }  // namespace
 
-void Lower_Series_Ball(arb_t res, const arb_t a, const arb_t y, slong prec, long max_terms)
+bool Lower_Series_Sum(arb_t sum, const arb_t a, const arb_t y, slong prec, long max_terms)
 {
-    // P(a, y) = y^a e^-y / Gamma(a + 1) * S, S = sum_k t_k, t_0 = 1,
-    // t_k = t_{k-1} y / (a + k): positive terms, no cancellation. With
-    // r = y / (a + n + 1) < 1, t_{n+j} <= t_n r^j, so the terms after t_n
-    // add at most t_n r / (1 - r).
-    Arb t, sum, d, r, bound, one_minus_r;
+    // S = sum_k t_k, t_0 = 1, t_k = t_{k-1} y / (a + k): positive terms, no
+    // cancellation. With r = y / (a + n + 1) < 1, t_{n+j} <= t_n r^j, so the
+    // terms after t_n add at most t_n r / (1 - r).
+    Arb t, d, r, bound, one_minus_r;
     arb_one(t);
     arb_one(sum);
     mag_t tail, lower;
@@ -149,7 +148,14 @@ void Lower_Series_Ball(arb_t res, const arb_t a, const arb_t y, slong prec, long
     }
     mag_clear(tail);
     mag_clear(lower);
-    if (!done) {
+    return done;
+}
+
+void Lower_Series_Ball(arb_t res, const arb_t a, const arb_t y, slong prec, long max_terms)
+{
+    // P(a, y) = y^a e^-y / Gamma(a + 1) * S.
+    Arb sum;
+    if (!Lower_Series_Sum(sum, a, y, prec, max_terms)) {
         // [0, 1]: nothing known.
         arb_one(res);
         arb_mul_2exp_si(res, res, -1);

@@ -33,3 +33,8 @@ void Log_Density_Ball(arb_t res, const arb_t a, const arb_t y, slong prec);
 // bounded and added to the radius; at most max_terms terms, a ball of
 // [0, 1] if they are not enough.
 void Lower_Series_Ball(arb_t res, const arb_t a, const arb_t y, slong prec, long max_terms);
+
+// The sum S = sum_k y^k / ((a + 1) ... (a + k)) of that series (P is
+// y^a e^-y / Gamma(a + 1) times it), its remainder in the radius; false
+// where max_terms terms do not reach 2^-prec of it.
+bool Lower_Series_Sum(arb_t sum, const arb_t a, const arb_t y, slong prec, long max_terms);

@@ -539,6 +539,24 @@ void Log_Tail_In_U(arb_t h, arb_t slope, const arb_t u, const arb_t a, bool uppe
         arb_neg(slope, slope);
 }
 
+// The normal quantile z with ln P(Z > z) or ln P(Z <= z) = log_t (upper or
+// not; Abramowitz and Stegun 26.2.23, from the smaller tail's logarithm),
+// and the lower tail's logarithm beside it.
+struct Normal_Start {
+    double z, log_lower;
+};
+
+Normal_Start Normal_Quantile_Of_Log(double log_t, bool upper)
+{
+    const double log_upper = upper ? log_t : std::log(-std::expm1(log_t));
+    const double log_lower = upper ? std::log(-std::expm1(log_t)) : log_t;
+    const bool right = log_upper < log_lower;
+    const double t = std::sqrt(-2 * (right ? log_upper : log_lower));
+    const double z = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) /
+                             (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
+    return {right ? z : -z, log_lower};
+}
+
 // A start for u = ln x: Wilson and Hilferty's cube (Johnson, Kotz and
 // Balakrishnan, Continuous Univariate Distributions 1, 18.24) with the
 // normal quantile of Abramowitz and Stegun 26.2.23 (from ln q, so any tail),
@@ -546,14 +564,7 @@ void Log_Tail_In_U(arb_t h, arb_t slope, const arb_t u, const arb_t a, bool uppe
 // first term.
 double Start_U(double log_t, bool upper, double df)
 {
-    const double log_upper = upper ? log_t : std::log(-std::expm1(log_t));
-    const double log_lower = upper ? std::log(-std::expm1(log_t)) : log_t;
-    const bool right = log_upper < log_lower;
-    const double t = std::sqrt(-2 * (right ? log_upper : log_lower));
-    double z = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) /
-                       (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
-    if (!right)
-        z = -z;
+    const auto [z, log_lower] = Normal_Quantile_Of_Log(log_t, upper);
     const double c = 2 / (9 * df);
     const double w = 1 - c + z * std::sqrt(c);
     if (w > 0.05 && std::isfinite(w))
@@ -726,14 +737,7 @@ void Large_Start_U(arb_t u, const arb_t log_t, bool upper, const fmpq_t df)
     const double lt = arf_get_d(arb_midref(log_t), ARF_RND_NEAR);
     Arb z, log_lower;
     if (std::isfinite(lt) && lt > -1e300) {
-        const double log_upper = upper ? lt : std::log(-std::expm1(lt));
-        const double ll = upper ? std::log(-std::expm1(lt)) : lt;
-        const bool right = log_upper < ll;
-        const double t = std::sqrt(-2 * (right ? log_upper : ll));
-        double zd = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) /
-                            (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
-        if (!right)
-            zd = -zd;
+        const auto [zd, ll] = Normal_Quantile_Of_Log(lt, upper);
         arb_set_d(z, std::isfinite(zd) ? zd : 0);
         arb_set_d(log_lower, ll);
     } else {

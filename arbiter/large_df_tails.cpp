@@ -561,39 +561,9 @@ void Log_Prefix(arb_t res, const arb_t a, const arb_t z2, slong prec)
 // is at most t_n r / (1 - r), r = y / (a + n + 1) < 1/2.
 void Series_Log_Lower(arb_t res, const arb_t a, const arb_t lambda, const arb_t z2, slong prec)
 {
-    Arb y, t, s, d, r, bound;
+    Arb y, s;
     arb_mul(y, a, lambda, prec);
-    arb_one(t);
-    arb_one(s);
-    mag_t tail, lower;
-    mag_init(tail);
-    mag_init(lower);
-    bool done = false;
-    for (slong k = 1; k <= 8 * prec + 64; ++k) {
-        arb_add_ui(d, a, static_cast<ulong>(k), prec);
-        arb_mul(t, t, y, prec);
-        arb_div(t, t, d, prec);
-        arb_add(s, s, t, prec);
-        arb_add_ui(d, a, static_cast<ulong>(k + 1), prec);
-        arb_div(r, y, d, prec);
-        arb_sub_ui(bound, r, 1, prec);
-        arb_neg(bound, bound);
-        if (!arb_is_positive(bound))
-            continue;
-        arb_div(bound, r, bound, prec);
-        arb_mul(bound, bound, t, prec);
-        arb_get_mag(tail, bound);
-        arb_get_mag_lower(lower, s);
-        mag_mul_2exp_si(lower, lower, -(prec + 4));
-        if (mag_cmp(tail, lower) <= 0) {
-            arb_add_error_mag(s, tail);
-            done = true;
-            break;
-        }
-    }
-    mag_clear(tail);
-    mag_clear(lower);
-    if (!done) {
+    if (!Lower_Series_Sum(s, a, y, prec, 8 * prec + 64)) {
         Indeterminate(res);
         return;
     }
