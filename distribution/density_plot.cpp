@@ -164,6 +164,13 @@ void Shade(QPainter& p, const Plot_Frame& f, Extended df, double x0, double x1)
 
 Extended Chi2_Log_Density(Extended x, Extended df) { return Log_Density(x, df); }
 
+bool Picture_Can_Show(Extended df)
+{
+    const double k = double(df);
+    const double sd = std::sqrt(2 * k);
+    return k > 0 && std::isfinite(k + 14 * sd) && 10.5 * sd >= k * 0x1p-46;
+}
+
 double Chi2_Density(double x, Extended df)
 {
     if (!(x > 0))
@@ -337,11 +344,13 @@ QSize Density_Plot::minimumSizeHint() const
 void Density_Plot::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (Current) {
+    if (Current && Picture_Can_Show(Current->df)) {
         Paint_Density(p, rect(), *Current, font());
         return;
     }
     p.fillRect(rect(), Qt::white);
     p.setPen(palette().color(QPalette::PlaceholderText));
-    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("自由度を入れるとグラフを描きます"));
+    p.drawText(rect(), Qt::AlignCenter,
+               Current ? QStringLiteral("自由度が大きすぎてグラフを描けません")
+                       : QStringLiteral("自由度を入れるとグラフを描きます"));
 }

@@ -62,6 +62,11 @@ double Chi2_Density(double x, Extended df);
 // 2^-64 times ln x and df (for pictures and estimates).
 Extended Chi2_Log_Density(Extended x, Extended df);
 
+// Whether the picture can be drawn: its x axis is in doubles, and the
+// density's body, some ten standard deviations sqrt(2 df) wide, must span
+// at least 64 of their steps near df (true up to about df 1e30).
+bool Picture_Can_Show(Extended df);
+
 // The frame of the picture painted into bounds with font.
 Plot_Frame Plot_Layout(const QRectF& bounds, const Density_Picture& picture, const QFont& font);
 

@@ -243,6 +243,8 @@ QString Render_Plot_File(const Density_Picture& picture, bool svg, QByteArray& b
 {
     if (!(picture.df > 0) || !std::isfinite(picture.df))
         return QStringLiteral("自由度は 0 より大きい有限の数です");
+    if (!Picture_Can_Show(picture.df))
+        return QStringLiteral("自由度が大きすぎて図を描けません (1E30 ほどまで)");
     const QString no_memory = QStringLiteral("図を描けません (%1)").arg(System_Reason(ENOMEM));
     try {
         bytes.clear();

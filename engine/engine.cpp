@@ -927,8 +927,18 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
             return upper ? s : -s;
         },
         [&] { return Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, q.digits); });
-    if (!range)
+    if (!range) {
         value = Extended_Of_Label(l);
+        // The value stands for the root where a picture draws it: where the
+        // label's last digit is coarse against the spread sqrt(2 df) (huge
+        // df, whose quantiles lie within a few sqrt(2 df) of df), the
+        // arbiter's 21 digits instead, which extended precision holds.
+        const Extended spread = std::sqrt(2 * q.df.value);
+        if (q.digits < 21 && l.kind == Label::Kind::Finite && std::isfinite(value) &&
+            std::fabs(value) > 1e-4L * spread * Exact_Tens[static_cast<std::size_t>(q.digits)])
+            value = Extended_Of_Label(
+                Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, 21));
+    }
     return Decision{l, value};
 }
 

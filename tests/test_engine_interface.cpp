@@ -5,6 +5,8 @@
 // answers at huge df (huge_df_rows.tsv).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +101,32 @@ TEST(Engine_Interface, UpperQuantilesBelowTheRangeAreAnError)
 }
 
 }  // namespace
+
+// A 9-digit quantile at huge df stands, as a value (what a picture draws),
+// for the root itself, not for its label (1E30 lies 1.6 standard
+// deviations from the 0.05 quantile): within the extended number's own
+// step of the certified 30-digit answer (rows of huge_df_rows.tsv check
+// those against mpmath).
+TEST(Engine_Interface, HugeDfValueIsTheRoot)
+{
+    for (const char* df : {"1e30", "1e40"}) {
+        for (const bool lower : {false, true}) {
+            SCOPED_TRACE(std::string(df) + (lower ? " lower" : " upper"));
+            Question q;
+            q.form = lower ? Form::Lower_Quantile : Form::Upper_Quantile;
+            q.a = Typed("0.05");
+            q.df = Typed(df);
+            const Answer nine = Ask(q);
+            q.digits = 30;
+            const Answer thirty = Ask(q);
+            ASSERT_FALSE(nine.fault);
+            ASSERT_FALSE(thirty.fault);
+            const Extended root = std::strtold(Format_Label(thirty.labels.front(), ".").c_str(), nullptr);
+            EXPECT_LE(std::fabs(nine.values.front() - root), 2 * root * 0x1p-63L);
+            EXPECT_NE(Format_Label(nine.labels.front(), "."), Format_Label(thirty.labels.front(), "."));
+        }
+    }
+}
 
 // Huge df (1e25 to 1e4000), where every answer is the arbiter's: quantiles
 // by the Cornish-Fisher expansion, tails by quadrature, far tails and the

@@ -514,6 +514,15 @@ def group_plot(program, reference_dir, version):
             report("plot " + name,
                    [] if (status, out) == (1, "") and err.startswith("chisquare: ")
                    and err.count("\n") == 1 else ["output %r, error %r, status %d" % (out, err, status)])
+        # Beyond about df 1e30 a picture in doubles cannot show the body:
+        # the answer, then the reason, and no file.
+        for df in ("1e100", "1e4000"):
+            path = os.path.join(tmp, "huge.svg")
+            out, err, status = run(program, ["--plot", path, "0.05", df])
+            report("plot at df " + df,
+                   [] if (out, status) == ("1E%s\n" % df[2:], 1) and err.startswith("chisquare: ")
+                   and "大きすぎて図を描けません" in err and not os.path.exists(path)
+                   else ["output %r, error %r, status %d" % (out, err, status)])
         out, err, status = run(program, ["--plot", os.path.join(tmp, "b.svg"), "2", "5"])
         report("plot of refused input",
                [] if (out, err, status) == ("", FAULT + "\n", 2) and not os.path.exists(
