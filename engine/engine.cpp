@@ -607,6 +607,42 @@ Extended Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
     return std::log(wh > 0 ? wh : 2 * a);
 }
 
+// One degree of freedom: Q(x) = erfc(w) and P(x) = erf(w) with w =
+// sqrt(x/2), so the quantile is 2 w^2 for the w where that function is t.
+// The start w from the normal quantile (upper: Q = 2 Phi-bar(sqrt x), within
+// 4.5e-4) or from erf's inverse series (lower, t <= 1/2: w = sqrt(pi)/2 (t +
+// pi t^3/12 + 7 pi^2 t^5/480), within 1e-3), then two steps of Halley's
+// method on F(w) = erfc(w) - t or erf(w) - t, F' = -+(2/sqrt(pi)) e^-w^2,
+// F''/F' = -2w: w - u / (1 + w u), u = F/F'. The error falls as its cube,
+// to below 1e-18 of x after the second step, so the first evaluation of the
+// iteration usually certifies. NaN where t is outside the normal range of
+// erfc's values (the caller then starts as for any df). A proposal only:
+// the bound comes from the iteration's residual.
+Extended One_Df_Start(Extended log_t, Extended t, bool upper)
+{
+    if (!(log_t >= -11000) || !(log_t <= -Ln2))
+        return std::numeric_limits<Extended>::quiet_NaN();
+    if (!(t > 0))
+        t = std::exp(log_t);
+    Extended w;
+    if (upper) {
+        w = Normal_Upper_Quantile(log_t - Ln2) * 0.707106781186547524400844362104849039L;
+    } else {
+        const Extended t2 = t * t;
+        w = 0.886226925452758013649083741671L * t *
+            (1 + t2 * (0.261799387799149436538553615273L + t2 * 0.143931730849219813191336327082L));
+    }
+    for (int step = 0; step < 2; ++step) {
+        const Extended F = (upper ? std::erfc(w) : std::erf(w)) - t;
+        const Extended dF = (upper ? -1.12837916709551257389615890312L
+                                   : 1.12837916709551257389615890312L) *
+                            std::exp(-w * w);
+        const Extended u = F / dF;
+        w -= u / (1 + w * u);
+    }
+    return 2 * w * w;
+}
+
 struct Fast_Root {
     Extended x, bound;  // x and a relative bound on its error (infinite if none)
 };
@@ -756,8 +792,10 @@ constexpr Extended Value_Bound = 1e-15L;
 // of g' over that distance, which is checked to be below 0.5 % (|g''/g'|
 // times the distance). The iteration ends as soon as that bound certifies
 // the label and is below Value_Bound or the residual within the noise, or
-// when the steps no longer move x.
-Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool upper, int digits)
+// when the steps no longer move x. t is e^(ln t) where the caller has it
+// (else NaN), for the start.
+Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extended df, bool upper,
+                        int digits)
 {
     if (df == 2) {
         // Q = e^-y in closed form: the upper quantile is -2 ln t, twice the
@@ -773,7 +811,7 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
             if (x > 0 && std::isfinite(x))
                 return {x, 1.01L * log_t_error / -log_t + U};
         } else {
-            const Extended t = std::exp(log_t);
+            t = std::exp(log_t);
             const Extended x = -2 * std::log1p(-t);
             if (x >= Smallest && std::isfinite(x) && t <= 0.5L)
                 return {x, 1.01L * (2 * (log_t_error + 4 * U) + 5 * U)};
@@ -781,12 +819,19 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended df, bool 
     }
     const Extended a = df / 2;
     const bool even_sum = df >= 2 && df <= 40 && std::fmod(df, 2) == 0;
-    Extended log_x = Log_Start(log_t, df, upper, even_sum);
-    // A start below the range (only df <= 1 has such quantiles: for df >= 2
-    // the lower quantile is above 2t) is left to the caller's range test.
-    if (!upper && df <= 1 && !(log_x > Log_Smallest + 1))
-        return {std::exp(log_x), Inf};
-    Extended x = std::exp(log_x);
+    const Extended one_df = df == 1 ? One_Df_Start(log_t, t, upper) : 0;
+    Extended x;
+    if (one_df >= 0x1p-16000L && one_df <= 0x1p16000L) {
+        x = one_df;
+    } else {
+        const Extended log_x = Log_Start(log_t, df, upper, even_sum);
+        // A start below the range (only df <= 1 has such quantiles: for df
+        // >= 2 the lower quantile is above 2t) is left to the caller's range
+        // test.
+        if (!upper && df <= 1 && !(log_x > Log_Smallest + 1))
+            return {std::exp(log_x), Inf};
+        x = std::exp(log_x);
+    }
     Extended lo = 0, hi = Inf;
     Extended best_bound = Inf, best_x = x;
     Log_Tail previous{};
@@ -863,7 +908,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
     // the reading of p (a relative 2^-64 of p, so p/t 2^-64 relative in t;
     // for ln p typed, 2^-64 |ln p| absolute).
     bool small;
-    Extended log_t, log_t_error;
+    Extended log_t, log_t_error, t_value = std::numeric_limits<Extended>::quiet_NaN();
     if (q.log_p) {
         small = pv <= -Ln2;
         log_t = small ? pv : std::log(-std::expm1(pv));
@@ -874,6 +919,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
     } else {
         small = pv <= 0.5L;
         const Extended t = small ? pv : 1 - pv;
+        t_value = t;
         log_t = std::log(t);
         log_t_error = U * (std::fabs(log_t) + 1) + (p.exact_in_extended ? 0 : 1.01L * U * pv / t);
     }
@@ -881,7 +927,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
     std::optional<Range> range;
     Extended value = 0;
     if (q.df.exact_in_extended && std::isfinite(log_t) && std::isfinite(log_t_error)) {
-        Fast_Root r = Fast_Quantile(log_t, log_t_error, q.df.value, fast_upper, q.digits);
+        Fast_Root r = Fast_Quantile(log_t, log_t_error, t_value, q.df.value, fast_upper, q.digits);
         if (!fast_upper && !(r.x > 0 && std::log(r.x) > Log_Smallest + 1) && q.df.value == 1) {
             // Only one degree of freedom has quantiles this small (the lower
             // quantile is about pi t^2 / 2 there; for df >= 2 it is above
