@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+"""The constants of the table-driven exponential (gamma/elementary.h) and
+its error bound: 2^(j/256) for j = 0..255 as a sum of an extended number
+(64-bit significand, nearest) and a double (nearest to the rest); ln 2 /
+256 as a high part of 40 significant bits (truncated, a double) and the
+extended number nearest to the rest; 256 / ln 2 and the Taylor
+coefficients 1/3!, 1/4!, 1/5! as the nearest doubles; all by mpmath at
+200 bits.
+
+Run once:  /usr/bin/python3 make_elementary_tables.py
+It writes elementary_tables.h next to itself. It checks the facts the
+argument in elementary.cpp rests on (each asserted here, its figure
+printed into the header): the table's and the split's errors, that C_Hi
+has at most 40 significant bits (so k C_Hi is exact for |k| < 2^24), that
+C - C_Hi is large enough for the exactness of x - k C_Hi at |k| = 1; and
+it sums that argument's terms (each an upper bound, in units of
+U = 2^-64) to the bound Exp_Error, which it asserts.
+"""
+import os
+
+from mpmath import mp, mpf, log, floor, exp
+
+mp.prec = 200
+HERE = os.path.dirname(os.path.abspath(__file__))
+N = 256
+EXP_ERROR = mpf("1.17")  # Exp_Error in elementary.h, in units of U
+
+
+def rounded(v, bits):
+    """v rounded to nearest to a `bits`-bit significand, as an mpf."""
+    with mp.workprec(bits):
+        return +v
+
+
+def hex_literal(v, bits, suffix):
+    """An exact C hexadecimal float: an integer significand of `bits` bits
+    times a power of two."""
+    if v == 0:
+        return "0.0" + suffix
+    sign = "-" if v < 0 else ""
+    man, exp = v.man, v.exp  # man is the magnitude's
+    while man < 2 ** (bits - 1):
+        man *= 2
+        exp -= 1
+    assert man < 2 ** bits
+    text = "%s0x%Xp%d%s" % (sign, man, exp, suffix)
+    assert read_literal(text) == v
+    return text
+
+
+def read_literal(text):
+    """The value of a literal hex_literal wrote."""
+    body = text.rstrip("L")
+    sign = -1 if body.startswith("-") else 1
+    man, exp = body.lstrip("-")[2:].split("p")
+    return sign * mpf(int(man, 16)) * mpf(2) ** int(exp)
+
+
+def exp_error_bound(C, C_hi, C_lo, inv_C, taylor, worst_t):
+    """Exp's relative error bound in units of U, term by term (see
+    elementary.cpp): every quantity an upper bound, first-order terms
+    rounded up by the factor 1.01 on the products of two roundings."""
+    U = mpf(2) ** -64
+    X = mpf(11400)  # the largest |x| reduced
+    d_P = abs(inv_C * C - 1) + U  # P = x Inv_C against x / C, relative
+    d_P *= 1.01
+    k_max = X / C * (1 + d_P) + mpf(1) / 2
+    assert k_max < 2 ** 23
+    R = C / 2 + X * d_P  # |r|
+    # Sterbenz at |k| = 1: |x| >= (1 - d_P) C / 2 >= C_hi / 2.
+    assert C - C_hi >= d_P * C
+    terms = {}
+    # The reduced argument's error: the split, k C_lo, the difference.
+    terms["r"] = (k_max * abs(C_hi + C_lo - C) + U * k_max * abs(C_lo) + U * R * 1.01) / U
+    c3, c4, c5 = taylor
+    from mpmath import factorial as fac
+    terms["truncation"] = R ** 6 / fac(6) * exp(R) / U
+    terms["coefficients"] = (R ** 3 * abs(c3 - 1 / fac(3)) + R ** 4 * abs(c4 - 1 / fac(4)) +
+                             R ** 5 * abs(c5 - 1 / fac(5))) / U
+    a_max = mpf(1) / 2 + R * c3 * 1.01
+    e_a = U * (R * c3 + a_max) * 1.01  # r c3, then the sum
+    b_max = c4 + R * c5 * 1.01
+    e_b = U * (R * c5 + b_max) * 1.01
+    R2 = R * R * 1.01
+    R4 = R2 * R2 * 1.01
+    # r^2 a: r^2 and the product one rounding each, a's error; r + r^2 a one;
+    # r^4 (three roundings) b and its error; the last sum one.
+    s1 = R + R2 * a_max
+    p_max = s1 + R4 * b_max
+    terms["polynomial"] = ((R2 * (3 * U * a_max + e_a)) * 1.01 + U * s1 +
+                           R4 * (4 * U * b_max + e_b) * 1.01 + U * p_max) / U
+    # T_hi p and T_lo + T_hi p one rounding each, T_lo (e^r - 1) left out,
+    # tau, and lo 2^m rounded to the subnormal grid (|x| < 11340: the result
+    # is at least e^-11340; 2^-16446 absolute).
+    terms["table"] = (U * p_max + U * (U + p_max) + U * p_max + worst_t * exp(R)) * 1.01 / U
+    terms["subnormal lo"] = mpf(2) ** -16446 / exp(mpf(-11340)) / U
+    # Of T e^r >= T e^-R; 1.001 for T_hi <= (1 + U) T and the like.
+    pre = sum(terms.values()) * exp(R) * 1.001
+    total = pre + 1 + pre * U
+    return R, terms, total
+
+
+def main():
+    ln2 = log(2)
+    C = ln2 / N
+    # C_hi: C truncated to 40 significant bits.
+    e = int(floor(log(C, 2)))
+    scale = mpf(2) ** (39 - e)
+    C_hi = floor(C * scale) / scale
+    C_lo = rounded(C - C_hi, 64)
+    inv_C = rounded(N / ln2, 53)
+    taylor = [rounded(1 / mp.factorial(i), 53) for i in (3, 4, 5)]
+    U = mpf(2) ** -64
+
+    assert C_hi.man.bit_length() <= 40
+    c_split = abs(C_hi + C_lo - C) / C
+    assert c_split <= mpf(2) ** -100
+    assert C - C_hi >= 4 * U * C
+    inv_err = abs(inv_C * C - 1)
+    assert inv_err <= mpf(2) ** -53
+
+    hi, lo = [], []
+    worst_t = mpf(0)
+    for j in range(N):
+        t = mpf(2) ** (mpf(j) / N)
+        t_hi = rounded(t, 64)
+        t_lo = rounded(t - t_hi, 53)
+        assert abs(t_lo) <= U * t_hi
+        worst_t = max(worst_t, abs(t_hi + t_lo - t) / t)
+        hi.append(t_hi)
+        lo.append(t_lo)
+    assert worst_t <= mpf(2) ** -116
+    R, terms, total = exp_error_bound(C, C_hi, C_lo, inv_C, taylor, worst_t)
+    assert total <= EXP_ERROR
+
+    out = []
+    out.append("// Written by make_elementary_tables.py (mpmath, 200 bits); do not edit.")
+    out.append("// 2^(j/256) = Exp2_Hi[j] + Exp2_Lo[j] to within %s relative (largest over j);"
+               % mp.nstr(worst_t, 3))
+    out.append("// ln 2 / 256 = C_Hi + C_Lo to within %s relative; C_Hi has 40"
+               % mp.nstr(c_split, 3))
+    out.append("// significant bits, (C - C_Hi) / C = %s; |Inv_C C - 1| = %s."
+               % (mp.nstr((C - C_hi) / C, 3), mp.nstr(inv_err, 3)))
+    out.append("// Exp's error bound (elementary.cpp), in units of U = 2^-64: |r| <= R = %s;"
+               % mp.nstr(R, 8))
+    for name, v in terms.items():
+        out.append("//   %-13s %s" % (name, mp.nstr(v, 5)))
+    out.append("//   in all, with the last rounding: %s U <= Exp_Error = %s U."
+               % (mp.nstr(total, 6), mp.nstr(EXP_ERROR, 3)))
+    out.append("#pragma once")
+    out.append("")
+    out.append("#include \"real.h\"")
+    out.append("")
+    out.append("namespace special::elementary {")
+    out.append("")
+    out.append("inline constexpr int Exp_Table_Size = %d;" % N)
+    out.append("inline constexpr double C_Hi = %s;" % hex_literal(C_hi, 53, ""))
+    out.append("inline constexpr Extended C_Lo = %s;" % hex_literal(C_lo, 64, "L"))
+    out.append("inline constexpr double Inv_C = %s;" % hex_literal(inv_C, 53, ""))
+    out.append("// 1/6, 1/24, 1/120 rounded to nearest.")
+    for i, c in zip((3, 4, 5), taylor):
+        out.append("inline constexpr double Taylor_%d = %s;" % (i, hex_literal(c, 53, "")))
+    out.append("")
+    out.append("inline constexpr Extended Exp2_Hi[Exp_Table_Size] = {")
+    for v in hi:
+        out.append("    %s," % hex_literal(v, 64, "L"))
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr double Exp2_Lo[Exp_Table_Size] = {")
+    for v in lo:
+        out.append("    %s," % hex_literal(v, 53, ""))
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace special::elementary")
+    with open(os.path.join(HERE, "elementary_tables.h"), "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,75 @@
+// special::Exp against mpmath (tests/reference/make_elementary_exp.py):
+// within its proved bound Exp_Error, relative, on every point of the table
+// (plus half the least subnormal where e^x is subnormal), infinite beyond
+// the overflow threshold; and its ends of the range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "elementary.h"
+#include "log_gamma.h"
+#include "reference_table.h"
+
+namespace {
+
+Extended Read(const std::string& text)
+{
+    return std::strtold(text.c_str(), nullptr);
+}
+
+TEST(Elementary_Exp, WithinItsBoundOnTheReferenceTable)
+{
+    static_assert(special::Exp_Error <= special::Lib_Error);
+    const auto rows = Read_Tsv("elementary_exp.tsv");
+    ASSERT_GT(rows.size(), 4000u);
+    std::map<std::string, Extended> worst;  // error / bound, by group
+    for (const auto& f : rows) {
+        const Extended x = Read(f.at(0));
+        const std::string& group = f.at(1);
+        const Extended got = special::Exp(x);
+        if (f.at(2) == "inf") {
+            EXPECT_TRUE(std::isinf(got) && got > 0) << group << " x = " << f.at(0) << ": " << got;
+            continue;
+        }
+        const int e = std::stoi(f.at(2));
+        const Extended hi = Read(f.at(3)), lo = Read(f.at(4));
+        // got 2^-e is exact (a subnormal got scales up exactly), and so is
+        // its difference from hi, the two within a factor 2 of each other.
+        const Extended scaled = std::ldexp(got, -e);
+        const Extended error = std::fabs((scaled - hi) - lo);
+        // Below the normal range: half the least subnormal more, absolute.
+        const Extended subnormal = std::ldexp(1.0L, -16446 - e);
+        const bool normal = e >= -16382;
+        const Extended bound = special::Exp_Error * hi + (normal ? 0 : subnormal);
+        EXPECT_LE(error, bound) << group << " x = " << f.at(0) << ": error "
+                                << error / (0x1p-64L * hi) << " U";
+        worst[group] = std::max(worst[group], error / bound);
+    }
+    for (const auto& [group, w] : worst)
+        std::printf("  %-14s largest error %.4Lf of the bound\n", group.c_str(), w);
+}
+
+TEST(Elementary_Exp, EndsOfTheRange)
+{
+    constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
+    constexpr Extended Largest = std::numeric_limits<Extended>::max();
+    EXPECT_EQ(special::Exp(0.0L), 1.0L);
+    EXPECT_EQ(special::Exp(-0.0L), 1.0L);
+    EXPECT_EQ(special::Exp(Inf), Inf);
+    EXPECT_EQ(special::Exp(-Inf), 0.0L);
+    EXPECT_EQ(special::Exp(Largest), Inf);
+    EXPECT_EQ(special::Exp(-Largest), 0.0L);
+    EXPECT_EQ(special::Exp(11357.0L), Inf);
+    // e^-11400 is below half the least subnormal: it rounds to 0.
+    EXPECT_EQ(special::Exp(-11400.0L), 0.0L);
+    EXPECT_TRUE(std::isnan(special::Exp(std::numeric_limits<Extended>::quiet_NaN())));
+    // The least subnormal, 2^-16445 = e^-11398.805...: e^-11398.8 is
+    // within its bound of it, so no other number.
+    EXPECT_EQ(special::Exp(-11398.8L), std::ldexp(1.0L, -16445));
+}
+
+}  // namespace
