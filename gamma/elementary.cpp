@@ -38,10 +38,10 @@
 // before its last rounding, T_hi + (T_lo + T_hi p), leaves out T_lo
 // (e^r - 1) and tau e^r, and carries the roundings of T_hi p and of
 // T_lo + T_hi p: 4.1e-3 U of T in all, with what the polynomial and the
-// reduction left, 0.1650 U of T e^r (>= T e^-R).
+// reduction left, 0.1666 U of T e^r (>= T e^-R).
 //
 // The last addition rounds once more (U), so the sum is within
-// (1 + 0.1650 U)(1 + U) - 1 < 1.17 U of 2^m T e^r = e^x (k = 256 m + j),
+// (1 + 0.1666 U)(1 + U) - 1 < 1.17 U of 2^m T e^r = e^x (k = 256 m + j),
 // relative. The sum is 2^m times a number in [e^-R, 2^(255/256) e^R],
 // within [0.9986, 1.9973]: for |x| < 11340 it is normal, and the result.
 // In Exp_Outside the sum is normal and its product by 2^(+-200) is exact
