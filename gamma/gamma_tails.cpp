@@ -270,6 +270,18 @@ Bounded Erfcx(Extended z, Extended z2)
     return {sum / (z * Sqrt_Pi), Inf};
 }
 
+// floor(v) or floor(v) + 1, for 0 <= v < 2^31: the double nearest v is
+// at least floor(v) (rounding to nearest keeps the order, and whole numbers
+// are doubles) and at most floor(v) + 1, and its conversion truncates in
+// SSE; a conversion of the extended value itself sets the x87 control word
+// to truncation and back, which costs more than the tail's sums. Where the
+// bins index tables for their upper ends, one bin more takes a larger bound
+// only.
+int Bin_At_Least(Extended v)
+{
+    return static_cast<int>(static_cast<double>(v));
+}
+
 struct Core {
     Extended log_value, error;                                    // of the tail computed
     bool upper;                                                   // which one that is
@@ -297,9 +309,10 @@ struct Core {
 //    T = a |eta| delta + a delta^2/2 >= 60 for delta = sqrt(121/a) (the
 //    normal tail falls by e^-T over delta; f <= 1 above zeta = 0 and
 //    f <= sqrt 2 + 2|zeta| below it);
-//  - the Taylor polynomials of h_k cut after Uniform_J[b][k] powers for
-//    |eta| <= (b + 1)/32: the rests, times 50^-k >= a^-k, add up to
-//    Uniform_J_Rest[b].
+//  - the Taylor polynomials of h_k cut after Uniform_J[c][b][k] powers for
+//    |eta| <= (b + 1)/32 and a >= A_c (Uniform_A_Class, the largest at or
+//    below a): the rests, times A_c^-k >= a^-k, add up to
+//    Uniform_J_Rest[c][b].
 // N is the least with the first bound below 2^-70 of E (12 to 14 at a = 50,
 // 6 at a = 1000). Roundings: z^2 (Log1p_Minus's bound times a, and the
 // roundings of mu, y - a being exact by Sterbenz), erfcx (its own, plus
@@ -308,7 +321,7 @@ struct Core {
 // logarithm, and Stirling_Correction's bound for ln Gamma*. Every bound is relative to the
 // B computed, which must be positive. verify_bounds checks the results
 // against the arbiter (gamma/verify_bounds_results.txt).
-Core Uniform(Extended a, Extended y)
+Core Uniform(Extended a, Extended y, bool want_upper)
 {
     const Extended mu = (y - a) / a;
     const Bounded L = Log1p_Minus(mu);
@@ -326,15 +339,26 @@ Core Uniform(Extended a, Extended y)
                                    ? 1.01L * (2 * t_error / std::fabs(eta) + 3 * U * std::fabs(eta))
                                    : std::sqrt(2 * t_error);
     const Extended z = std::sqrt(z2);
-    const Bounded ex = Erfcx(z, z2);
+    // erfcx(z) as Erfcx gives it, keeping e^(z^2) and erfc(z) below 8 for
+    // the other tail (below).
+    const bool small_z = z < 8;
+    Extended ez = 0, ec = 0;
+    Bounded ex;
+    if (small_z) {
+        ez = std::exp(z2);
+        ec = std::erfc(z);
+        ex = {ez * ec, 16 * U + Lib_Error + 2 * U};
+    } else {
+        ex = Erfcx(z, z2);
+    }
     const Extended E = ex.value / 2;
-    const Extended E_error = E * (ex.error + 2 * (z2_error + U) + (z < 8 ? 2 * z2 * U : 0));
+    const Extended E_error = E * (ex.error + 2 * (z2_error + U) + (small_z ? 2 * z2 * U : 0));
 
     const Extended abs_eta = std::fabs(eta) + eta_error;  // at least the exact |eta|
     const Extended delta = std::sqrt(121 / a);
-    const int bin = static_cast<int>(abs_eta * 32);
+    const int bin = Bin_At_Least(abs_eta * 32);
     // The piece's end |eta| + delta, rounded up (the bins are upper ends).
-    const int rho_bin = static_cast<int>((abs_eta + delta) * (16 + 0x1p-56L));
+    const int rho_bin = Bin_At_Least((abs_eta + delta) * (16 + 0x1p-56L));
     const bool upper = mu >= 0;
     if (!(bin < Uniform_Eta_Bins && rho_bin < Uniform_Rho_Bins))
         return {0, Inf, upper};
@@ -348,46 +372,113 @@ Core Uniform(Extended a, Extended y)
     }
     const Extended remainder = 1.01L * scale * Uniform_Rem[n - 1][rho_bin];
 
-    // H = sum_j c_j eta^j, c_j = sum_k h_{k,j} a^-k over the k that take
-    // power j (Uniform_J falls with k): the c_j are independent sums, then
-    // one Horner's rule in eta. Roundings: each c_j, a Horner in 1/a after
-    // the rounding of each coefficient and of a^-k (2k + 2), at most
-    // 2n + 2 U of its absolute sum; each step in eta two, 2 J U of the sum
-    // of the absolute terms, with J = Uniform_J[bin][0] steps.
-    const unsigned char* powers = Uniform_J[bin];
-    Extended inv_a_power[Uniform_Terms];
-    Extended A = 0, A_abs = 0, s = 1;
+    // H = sum_{k<n} a^-k h_k(eta), h_k by its Taylor polynomial of
+    // Uniform_J[c][bin][k] powers, split into its even and odd powers, each by
+    // Horner's rule in w = eta^2 (h_k = even(w) + eta odd(w)): independent
+    // chains of about J/2 steps, which the processor overlaps, where one
+    // Horner's rule in eta would be a single chain of J. Roundings of a term
+    // h_kj eta^j a^-k, to first order: the coefficient's 1; w's, raised to
+    // the power j/2 or less, j/2; Horner's rule in w two a step it goes
+    // through, j or less; the product by eta and the sum of the halves two;
+    // a^-k (k - 1 products of 1/a, which rounds once) 2k - 1, the product by
+    // it one, and the sum over k at most n: below 2 J + 3 n + 4 in all, J =
+    // Uniform_J[c][bin][0] the most powers of any k. H's rounding is at most
+    // that many U of the sum of the absolute terms, which is at most
+    // Uniform_H_Bin_Abs[c][bin] (the script's upper bound, for A_c^-k >=
+    // a^-k, the computed |eta| <= (bin + 1)/32 and every k < 16).
+    int c = 0;
+    while (c + 1 < Uniform_A_Classes && a >= Uniform_A_Class[c + 1])
+        ++c;
+    const unsigned char* powers = Uniform_J[c][bin];
+    const Extended w = eta * eta;
+    Extended A = 0, A_abs = 0, H = 0, s = 1;
     for (int k = 0; k < n; ++k) {
-        inv_a_power[k] = s;
+        const Extended* h = Uniform_H[k];
+        Extended even = 0, odd = 0;
+        int j = powers[k] - 1;
+        if (j % 2 == 1) {
+            odd = h[j];
+            --j;
+        }
+        for (; j >= 2; j -= 2) {
+            even = even * w + h[j];
+            odd = odd * w + h[j - 1];
+        }
+        even = even * w + h[0];
+        H += (even + eta * odd) * s;
         A += Uniform_G[k] * s;
         A_abs += std::fabs(Uniform_G[k]) * s;
         s *= inv_a;
     }
-    Extended H = 0, H_abs = 0;
-    for (int j = powers[0] - 1; j >= 0; --j) {
-        Extended c = 0, c_abs = 0;
-        for (int k = 0; k < n && powers[k] > j; ++k) {
-            c += Uniform_H[k][j] * inv_a_power[k];
-            c_abs += std::fabs(Uniform_H[k][j]) * inv_a_power[k];
-        }
-        H = H * eta + c;
-        H_abs = H_abs * abs_eta + c_abs;
-    }
-    const Extended H_error = (2 * n + 2 * powers[0] + 4) * U * H_abs;
+    const Extended H_error = (2 * powers[0] + 3 * n + 4) * U * Uniform_H_Bin_Abs[c][bin];
     const Extended root = std::sqrt(Two_Pi * a);
     const Extended R = H / root;
-    const Extended R_error = (H_error + Uniform_J_Rest[bin] + Uniform_H_Slope * eta_error +
+    const Extended R_error = (H_error + Uniform_J_Rest[c][bin] + Uniform_H_Slope * eta_error +
                               8.76e-27L * (2 + Uniform_H_Abs)) /
                                  root * 1.01L +
                              4 * U * std::fabs(R);
+    const Extended eps = remainder + 8.76e-27L * (1.4143L + Uniform_G_Abs);
+    const Bounded sigma = Stirling_Correction(a);  // ln Gamma*(a)
+    if (want_upper != upper && small_z) {
+        // The other tail directly, without ln(1 - e^L) from the first:
+        // P + Q = 1, so with Gamma*(a) = e^sigma, the tail asked for is
+        // (Gamma* - C) / Gamma*, C = e^(-z^2) B = A erfc(z)/2 +- e^(-z^2) R
+        // (+ e^(-z^2) eps), the first tail times Gamma*. That tail is below
+        // 1/2 for y >= a, where Q < 1/2 (the median of the gamma
+        // distribution lies below its mean a), and below about 1/2 +
+        // 1/(3 sqrt(2 pi a)) < 0.52 for y < a, so Gamma* - C is at least
+        // about Gamma*/2 and C's error counts about twice at most (the bound
+        // is formed from the computed difference, whatever it is). Errors,
+        // absolute on C:
+        //  - erfc(z): the library's 16 U, and the moves of z: z^2's error
+        //    over sqrt of it (|sqrt(u) - sqrt(v)| <= |u - v| / sqrt(u)) and
+        //    the square root's rounding, dz; |d ln erfc / dz| = 2 /
+        //    (sqrt(pi) erfcx(z)) <= z + sqrt(z^2 + 2) <= 2 z + sqrt 2 (the
+        //    lower bound of erfcx, A&S 7.1.13), taken at z + dz;
+        //  - A: its sum and the product as in B, (2n + 3) U of A_abs;
+        //  - the remainder eps E, times e^(-z^2): eps erfc(z)/2 at the exact z;
+        //  - R / e^(z^2): R's error, and e^(z^2)'s (Lib_Error, and z^2's
+        //    error, relative), the quotient's rounding;
+        //  - the sum of the two terms, one rounding.
+        // e^sigma by its Taylor polynomial to sigma^6/6!: 0 < sigma <=
+        // 1/(12 a) <= 1/600, the rest below 1.01 sigma^7 / 7! < 1e-23; the
+        // inner sum q (about 1) within 3 U, the product by sigma one more
+        // rounding, the sum with 1 one; sigma's own error moves e^sigma by
+        // e^sigma times it. Then the difference (one rounding), its
+        // logarithm (Lib_Error) and the difference with sigma.
+        const Extended half_ec = ec / 2;
+        const Extended AC = A * half_ec;
+        const Extended Re = R / ez;
+        const Extended C = upper ? AC + Re : AC - Re;
+        const Extended dz = z > 0 ? 1.01L * (z2_error / z + U * z) : std::sqrt(z2_error);
+        const Extended ec_rel = 16 * U + (2 * (z + dz) + 1.4143L) * dz;
+        const Extended C_error = A_abs * half_ec * (ec_rel + (2 * n + 3) * U) +
+                                 1.01L * eps * half_ec * (1 + ec_rel) +
+                                 1.01L * (R_error + std::fabs(Re) * ez * (Lib_Error + z2_error + U)) /
+                                     ez +
+                                 U * (std::fabs(AC) + std::fabs(C));
+        const Extended sg = sigma.value;
+        const Extended q =
+            1 + sg * (0.5L + sg * (1.0L / 6 + sg * (1.0L / 24 + sg * (1.0L / 120 + sg / 720))));
+        const Extended es = 1 + sg * q;
+        const Extended es_error = U * es + 4.04L * U * sg + 1e-23L + 1.01L * es * sigma.error;
+        const Extended M = es - C;
+        if (!(M > 0))
+            return {0, Inf, want_upper};
+        const Extended log_M = std::log(M);
+        const Extended v = log_M - sg;
+        return {v,
+                1.01L * ((C_error + es_error) / M + U + Lib_Error * std::fabs(log_M) +
+                         sigma.error + U * std::fabs(v)),
+                want_upper};
+    }
     const Extended AE = A * E;
-    const Extended AE_error = A_abs * E_error + (2 * n + 3) * U * A_abs * E +
-                              (remainder + 8.76e-27L * (1.4143L + Uniform_G_Abs)) * (E + E_error);
+    const Extended AE_error =
+        A_abs * E_error + (2 * n + 3) * U * A_abs * E + eps * (E + E_error);
     const Extended B = upper ? AE + R : AE - R;
     if (!(B > 0))
         return {0, Inf, upper};
     const Extended B_rel = (AE_error + R_error) / B + 2 * U;
-    const Bounded sigma = Stirling_Correction(a);  // ln Gamma*(a)
     const Extended log_B = std::log(B);
     const Extended v = (log_B - z2) - sigma.value;
     return {v,
@@ -520,7 +611,7 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     Tail_Method method;
     if (a >= 50 && y >= a / 2 && y <= 2 * a) {
         method = Tail_Method::Uniform;
-        core = Uniform(a, y);
+        core = Uniform(a, y, upper);
     } else if (y < a) {
         // ln P = prefix + log1p(S): log1p's Lib_Error and S's own error
         // over 1 + S, and the sum's rounding.

@@ -42,9 +42,17 @@ Written (all bounds are upper bounds from interval arithmetic, mpmath.iv at
                     coefficients of Gamma*(a) (checked against Bernoulli numbers);
   Uniform_Rem[N-1][i]  Bg_N(r) = sum_{n>=2N} |f_n| P_N(n) r^(n-2N) at
                     r = (i+1)/16 (i < 40): |g_N(s)| <= Bg_N(r) for |s| <= r;
-  Uniform_J[b][k]   for |eta| <= (b+1)/32 (b < 26), the powers of h_k to
-                    take so that 50^-k times the rest is below 2^-75, and
-  Uniform_J_Rest[b] the sum over k < 16 of 50^-k times those rests;
+  Uniform_J[c][b][k]  for a >= A_c (Uniform_A_Class: 50, 400, ..., 50 8^5)
+                    and |eta| <= (b+1)/32 (b < 26), the powers of h_k to
+                    take so that A_c^-k >= a^-k times the rest is below
+                    2^-75 (fewer for larger a, where the terms of higher k
+                    weigh less), and
+  Uniform_J_Rest[c][b]  the sum over k < 16 of A_c^-k times those rests;
+  Uniform_H_Bin_Abs[c][b]  sum_k A_c^-k sum_{j < Uniform_J[c][b][k]} |h_kj|
+                    ((b+1)/32)^j, the absolute terms of H as Uniform() sums
+                    them, for its rounding bound (at least their run-time
+                    sum for every a >= A_c, |eta| <= (b+1)/32 and number of
+                    terms N);
   Uniform_G_Abs, Uniform_H_Abs  sum_k 50^-k |g_k(0)| and
                     sum_k 50^-k Bh_k(2.5), Bh_k(r) = sum |f_n| P_k(n) r^(n-2k-1);
   Uniform_H_Slope   sum_k 50^-k sup |h_k'| over |eta| <= 13/16.
@@ -71,6 +79,7 @@ M = Fraction(33, 7)
 RHO_STEP, RHO_BINS = Fraction(1, 16), 40
 ETA_STEP, ETA_BINS = Fraction(1, 32), 26
 TARGET = Fraction(1, 2 ** 75)
+A_CLASSES = [50 * 8 ** m for m in range(6)]   # a >= 50, 400, ..., 1638400
 
 iv.dps = 60
 mp.dps = 40
@@ -188,22 +197,34 @@ def main():
         rem.append([up(series_bound(N, (i + 1) * RHO_STEP, 2 * N, 2 * N)) for i in range(RHO_BINS)])
 
     fifty = [ivq(Fraction(1, 50 ** k)) for k in range(TERMS)]
-    J, J_rest = [], []
-    for b in range(ETA_BINS):
-        e = (b + 1) * ETA_STEP
-        row, total = [], iv.mpf(0)
-        for k in range(TERMS):
-            for j in range(1, POWERS + 1):
-                rest = fifty[k] * series_bound(k, e, 2 * k + 1 + j, 2 * k + 1)
-                if below(rest, TARGET) or j == POWERS:
-                    break
-            assert below(rest, TARGET), (b, k)
-            row.append(j)
-            total += rest
-        # Uniform() sums power j over the k up to the first that takes fewer.
-        assert all(row[k] >= row[k + 1] for k in range(TERMS - 1)), row
-        J.append(row)
-        J_rest.append(up(total))
+    J, J_rest, H_bin = [], [], []
+    for a_min in A_CLASSES:
+        weight = [ivq(Fraction(1, a_min ** k)) for k in range(TERMS)]
+        J_c, rest_c, h_c = [], [], []
+        for b in range(ETA_BINS):
+            e = (b + 1) * ETA_STEP
+            row, total = [], iv.mpf(0)
+            for k in range(TERMS):
+                for j in range(1, POWERS + 1):
+                    rest = weight[k] * series_bound(k, e, 2 * k + 1 + j, 2 * k + 1)
+                    if below(rest, TARGET) or j == POWERS:
+                        break
+                assert below(rest, TARGET), (a_min, b, k)
+                row.append(j)
+                total += rest
+            # Uniform()'s rounding bound takes the first power count as the most.
+            assert all(row[k] >= row[k + 1] for k in range(TERMS - 1)), row
+            J_c.append(row)
+            rest_c.append(up(total))
+            ive = ivq(e)
+            h_bin = iv.mpf(0)
+            for k in range(TERMS):
+                h_bin += weight[k] * sum((abs(ivq(H[k][j])) * ive ** j for j in range(row[k])),
+                                         iv.mpf(0))
+            h_c.append(up(h_bin))
+        J.append(J_c)
+        J_rest.append(rest_c)
+        H_bin.append(h_c)
 
     g_abs = up(sum((fifty[k] * abs(ivq(G[k])) for k in range(TERMS)), iv.mpf(0)))
     h_abs = up(sum((fifty[k] * series_bound(k, Fraction(5, 2), 2 * k + 1, 2 * k + 1)
@@ -230,7 +251,8 @@ def main():
         w("inline constexpr int Uniform_Terms = %d;\n" % TERMS)
         w("inline constexpr int Uniform_Powers = %d;\n" % POWERS)
         w("inline constexpr int Uniform_Rho_Bins = %d;   // r = (i + 1) / 16\n" % RHO_BINS)
-        w("inline constexpr int Uniform_Eta_Bins = %d;   // |eta| <= (b + 1) / 32\n\n" % ETA_BINS)
+        w("inline constexpr int Uniform_Eta_Bins = %d;   // |eta| <= (b + 1) / 32\n" % ETA_BINS)
+        w("inline constexpr int Uniform_A_Classes = %d;\n\n" % len(A_CLASSES))
         w("// clang-format off\n")
         w("inline constexpr Extended Uniform_G[Uniform_Terms] = {\n")
         for c in G:
@@ -250,14 +272,24 @@ def main():
                 w("        %s,\n" % literal(c, True))
             w("    },\n")
         w("};\n\n")
-        w("inline constexpr unsigned char Uniform_J[Uniform_Eta_Bins][Uniform_Terms] = {\n")
-        for row in J:
-            w("    {%s},\n" % ", ".join(str(j) for j in row))
+        w("inline constexpr Extended Uniform_A_Class[Uniform_A_Classes] = {%s};\n\n"
+          % ", ".join("%d.0L" % c for c in A_CLASSES))
+        w("inline constexpr unsigned char "
+          "Uniform_J[Uniform_A_Classes][Uniform_Eta_Bins][Uniform_Terms] = {\n")
+        for c, rows in zip(A_CLASSES, J):
+            w("    {  // a >= %d\n" % c)
+            for row in rows:
+                w("        {%s},\n" % ", ".join(str(j) for j in row))
+            w("    },\n")
         w("};\n\n")
-        w("inline constexpr Extended Uniform_J_Rest[Uniform_Eta_Bins] = {\n")
-        for c in J_rest:
-            w("    %s,\n" % literal(c, True))
-        w("};\n\n")
+        for name, table in (("Uniform_J_Rest", J_rest), ("Uniform_H_Bin_Abs", H_bin)):
+            w("inline constexpr Extended %s[Uniform_A_Classes][Uniform_Eta_Bins] = {\n" % name)
+            for c, rows in zip(A_CLASSES, table):
+                w("    {  // a >= %d\n" % c)
+                for v in rows:
+                    w("        %s,\n" % literal(v, True))
+                w("    },\n")
+            w("};\n\n")
         w("inline constexpr Extended Uniform_G_Abs = %s;\n" % literal(g_abs, True))
         w("inline constexpr Extended Uniform_H_Abs = %s;\n" % literal(h_abs, True))
         w("inline constexpr Extended Uniform_H_Slope = %s;\n" % literal(h_slope, True))
@@ -267,7 +299,7 @@ def main():
         sys.exit(0 if same_numbers(text, open(path).read()) else 1)
     with open(path, "w") as out:
         out.write(text)
-    print("J at the widest bin:", J[-1])
+    print("J at the widest bin, a >= 50:", J[0][-1], "a >= %d:" % A_CLASSES[-1], J[-1][-1])
     print("Bg_N(2.375) for N = 10..16:", [mp.nstr(rem[N - 1][37], 3) for N in range(10, 17)])
     print("G_Abs", mp.nstr(g_abs, 6), "H_Abs", mp.nstr(h_abs, 6), "H_Slope", mp.nstr(h_slope, 6))
 
