@@ -549,12 +549,45 @@ Extended Start_Log_Gamma(Extended a)
            1 / (12 * a) - 1 / (360 * a * a * a);
 }
 
-// The normal upper quantile for ln t, t <= 1/2 (A&S 26.2.23, |error| < 4.5e-4).
+// The normal upper quantile z for ln t, t <= 1/2, as a function of w =
+// sqrt(-2 ln t): rational functions of degree (5, 5) on three pieces of w,
+// fitted by make_normal_quantile_start.py (beside this file), within about
+// 5e-12 of z (relative, or absolute near z = 0) for t down to 1e-14 and 5e-9
+// below, to the bottom of the extended range (w = 151); beyond it A&S
+// 26.2.23 (|error| < 4.5e-4). Only a start: the iterations bound their roots.
+struct Normal_Piece {
+    Extended p[6], q[6];
+};
+constexpr Normal_Piece Normal_Pieces[3] = {
+    // w in [1.17741, 2.28]: largest error 4.77e-12
+    {{-3.6867669712412455737L, -33.3872075601546536343L, -33.4820896216840981195L,
+      26.1842741389761698281L, 21.3733363114366675702L, 2.47430426186740875821L},
+     {1.0L, 14.7267944469286328145L, 36.2328297961243795211L, 21.5036717275579688541L,
+      2.47100131350891605425L, 0.00006854116113408625731L}},
+    // w in [2.28, 8.0]: largest error 4.28e-12
+    {{-3.18922381562542664426L, -8.3489222067684656054L, 1.97944609402428844261L,
+      4.81430826752185671784L, 1.17881859013796085529L, 0.0670624234157862047417L},
+     {1.0L, 5.56782978324281065462L, 5.12882153557571537551L, 1.18077263005389020416L,
+      0.0670355903051648653205L, 2.68422148360126691606e-7L}},
+    // w in [8.0, 151.0]: largest error 4.45e-9
+    {{-2.26073102016634706593L, 0.252302692498698118898L, 1.18318663657802112171L,
+      0.216035928920470281668L, 0.00808523214423890689889L, 0.0000586675215683033581652L},
+     {1.0L, 1.22337992421037514191L, 0.216438394648010072848L, 0.00808541137014528856979L,
+      0.0000586672957200551603047L, 1.88991357263514072799e-13L}},
+};
+
 Extended Normal_Upper_Quantile(Extended log_t)
 {
     const Extended w = std::sqrt(-2 * log_t);
-    return w - (2.515517L + w * (0.802853L + w * 0.010328L)) /
-                   (1 + w * (1.432788L + w * (0.189269L + w * 0.001308L)));
+    if (!(w <= 151))
+        return w - (2.515517L + w * (0.802853L + w * 0.010328L)) /
+                       (1 + w * (1.432788L + w * (0.189269L + w * 0.001308L)));
+    const Normal_Piece& c = Normal_Pieces[w < 2.28L ? 0 : w < 8 ? 1 : 2];
+    const Extended num = c.p[0] +
+                         w * (c.p[1] + w * (c.p[2] + w * (c.p[3] + w * (c.p[4] + w * c.p[5]))));
+    const Extended den = c.q[0] +
+                         w * (c.q[1] + w * (c.q[2] + w * (c.q[3] + w * (c.q[4] + w * c.q[5]))));
+    return num / den;
 }
 
 // A closed-form start for the x with the tail on `upper`'s side equal to t
@@ -566,9 +599,6 @@ Extended Normal_Upper_Quantile(Extended log_t)
 Extended Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
 {
     const Extended a = df / 2;
-    // The normal quantile's 4.5e-4 is not sharpened (by a Halley step on
-    // erfc, as it was): the series step (Series_Step) takes the cube's start
-    // to the root in the same number of tail evaluations without it.
     const Extended z = Normal_Upper_Quantile(log_t);
     const Extended c = 2.0L / (9.0L * df);
     const Extended cube = 1 - c + (upper ? z : -z) * std::sqrt(c);
@@ -609,37 +639,39 @@ Extended Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
 
 // One degree of freedom: Q(x) = erfc(w) and P(x) = erf(w) with w =
 // sqrt(x/2), so the quantile is 2 w^2 for the w where that function is t.
-// The start w from the normal quantile (upper: Q = 2 Phi-bar(sqrt x), within
-// 4.5e-4) or from erf's inverse series (lower, t <= 1/2: w = sqrt(pi)/2 (t +
-// pi t^3/12 + 7 pi^2 t^5/480), within 1e-3), then two steps of Halley's
-// method on F(w) = erfc(w) - t or erf(w) - t, F' = -+(2/sqrt(pi)) e^-w^2,
-// F''/F' = -2w: w - u / (1 + w u), u = F/F'. The error falls as its cube,
-// to below 1e-18 of x after the second step, so the first evaluation of the
-// iteration usually certifies. NaN where t is outside the normal range of
-// erfc's values (the caller then starts as for any df). A proposal only:
-// the bound comes from the iteration's residual.
+// The start w from the normal quantile (upper: erfc(w) = 2 Phi-bar(w sqrt 2);
+// lower: erf(w) = 1 - 2 Phi-bar(w sqrt 2), so Phi-bar is (1 - t)/2; within
+// 5e-9 relative, Normal_Upper_Quantile), or for a lower t < 1/10 from erf's
+// inverse series, w = sqrt(pi)/2 (t + pi t^3/12 + 7 pi^2 t^5/480) (within
+// 1e-7), then one step of Halley's method on F(w) = erfc(w) - t or erf(w) -
+// t, F' = -+(2/sqrt(pi)) e^-w^2, F''/F' = -2w: w - u / (1 + w u), u = F/F'.
+// The error falls as its cube, to far below 1e-18 of x, so the first
+// evaluation of the iteration usually certifies. NaN where t is outside
+// the normal range of erfc's values (the caller then starts as for any
+// df). A proposal only: the bound comes from the iteration's residual.
 Extended One_Df_Start(Extended log_t, Extended t, bool upper)
 {
     if (!(log_t >= -11000) || !(log_t <= -Ln2))
         return std::numeric_limits<Extended>::quiet_NaN();
     if (!(t > 0))
         t = std::exp(log_t);
+    constexpr Extended Sqrt_Half = 0.707106781186547524400844362104849039L;
     Extended w;
     if (upper) {
-        w = Normal_Upper_Quantile(log_t - Ln2) * 0.707106781186547524400844362104849039L;
+        w = Normal_Upper_Quantile(log_t - Ln2) * Sqrt_Half;
+    } else if (t >= 0.1L) {
+        w = Normal_Upper_Quantile(std::log1p(-t) - Ln2) * Sqrt_Half;
     } else {
         const Extended t2 = t * t;
         w = 0.886226925452758013649083741671L * t *
             (1 + t2 * (0.261799387799149436538553615273L + t2 * 0.143931730849219813191336327082L));
     }
-    for (int step = 0; step < 2; ++step) {
-        const Extended F = (upper ? std::erfc(w) : std::erf(w)) - t;
-        const Extended dF = (upper ? -1.12837916709551257389615890312L
-                                   : 1.12837916709551257389615890312L) *
-                            std::exp(-w * w);
-        const Extended u = F / dF;
-        w -= u / (1 + w * u);
-    }
+    const Extended F = (upper ? std::erfc(w) : std::erf(w)) - t;
+    const Extended dF =
+        (upper ? -1.12837916709551257389615890312L : 1.12837916709551257389615890312L) *
+        std::exp(-w * w);
+    const Extended u = F / dF;
+    w -= u / (1 + w * u);
     return 2 * w * w;
 }
 
