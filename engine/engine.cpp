@@ -590,13 +590,18 @@ Extended Normal_Upper_Quantile(Extended log_t)
     return num / den;
 }
 
+// A start x, or where it may lie outside the range (x = 0) its logarithm.
+struct Start {
+    Extended log_x, x;
+};
+
 // A closed-form start for the x with the tail on `upper`'s side equal to t
 // (t <= 1/2): Wilson and Hilferty's cube (A&S 26.4.17) in the middle; for the
 // lower tail below it, where P(a, y) ~ y^a / Gamma(a + 1), y = (t Gamma(a+1))^(1/a)
 // (its logarithm, as the value may be far below the range); for the upper
 // tail of few degrees of freedom far out, where Q(a, y) ~ y^(a-1) e^-y / Gamma(a),
 // y = -ln t + (a - 1) ln y - ln Gamma(a) by a few substitutions.
-Extended Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
+Start Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
 {
     const Extended a = df / 2;
     const Extended z = Normal_Upper_Quantile(log_t);
@@ -605,8 +610,8 @@ Extended Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
     const Extended wh = cube > 0 ? df * cube * cube * cube : 0;
     if (!upper) {
         if (cube > 0.2L)
-            return std::log(wh);
-        return (log_t + Start_Log_Gamma(a + 1)) / a + Ln2;
+            return {0, wh};
+        return {(log_t + Start_Log_Gamma(a + 1)) / a + Ln2, 0};
     }
     if (df >= 10 && -log_t > (even_sum ? 4 * a : 0.5L * a) + 4) {
         // Far out the cube loses its digits (a tenth or more at df 10 to
@@ -624,7 +629,7 @@ Extended Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
             y -= F / dF;
         }
         if (y > a && std::isfinite(y))
-            return std::log(2 * y);
+            return {0, 2 * y};
     }
     if (df < 10 && -log_t > 4 * a + 4) {
         const Extended log_gamma = Start_Log_Gamma(a);
@@ -632,9 +637,10 @@ Extended Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
         for (int i = 0; i < 4; ++i)
             y = -log_t + (a - 1) * std::log(y) - log_gamma;
         if (y > a)
-            return std::log(2 * y);
+            return {0, 2 * y};
     }
-    return std::log(wh > 0 ? wh : 2 * a);
+    const Extended x = wh > 0 ? wh : 2 * a;
+    return {0, x};
 }
 
 // One degree of freedom: Q(x) = erfc(w) and P(x) = erf(w) with w =
@@ -856,13 +862,18 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
     if (one_df >= 0x1p-16000L && one_df <= 0x1p16000L) {
         x = one_df;
     } else {
-        const Extended log_x = Log_Start(log_t, df, upper, even_sum);
-        // A start below the range (only df <= 1 has such quantiles: for df
-        // >= 2 the lower quantile is above 2t) is left to the caller's range
-        // test.
-        if (!upper && df <= 1 && !(log_x > Log_Smallest + 1))
-            return {std::exp(log_x), Inf};
-        x = std::exp(log_x);
+        const Start start = Log_Start(log_t, df, upper, even_sum);
+        if (start.x >= 4 * Smallest && std::isfinite(start.x)) {
+            x = start.x;
+        } else {
+            const Extended log_x = start.x > 0 ? std::log(start.x) : start.log_x;
+            // A start below the range (only df <= 1 has such quantiles: for
+            // df >= 2 the lower quantile is above 2t) is left to the
+            // caller's range test.
+            if (!upper && df <= 1 && !(log_x > Log_Smallest + 1))
+                return {std::exp(log_x), Inf};
+            x = std::exp(log_x);
+        }
     }
     Extended lo = 0, hi = Inf;
     Extended best_bound = Inf, best_x = x;
