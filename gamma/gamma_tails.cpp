@@ -498,8 +498,10 @@ Core Finite_Sum(int df, Extended y)
     const int n = df / 2;
     Extended s = 1;
     if (df % 2 == 0) {
+        // y / k apart from s, so the divisions need not wait for the sum
+        // (three roundings a step either way).
         for (int k = n - 1; k >= 1; --k)
-            s = 1 + s * y / k;
+            s = 1 + s * (y / k);
         const Extended log_s = std::log(s);
         const Extended v = log_s - y;
         // x f(x) = y^n e^-y / (n - 1)!, so x f / Q = y^n / ((n - 1)! s):
@@ -514,7 +516,7 @@ Core Finite_Sum(int df, Extended y)
                 true, yn / (fact * s)};
     }
     for (int j = n - 1; j >= 1; --j)
-        s = 1 + s * y / (j + 0.5L);
+        s = 1 + s * (y / (j + 0.5L));
     const Extended r = std::sqrt(y);
     const Bounded ex = Erfcx(r, y);
     const Extended B = ex.value + (n > 0 ? 2 * r / Sqrt_Pi * s : 0);
@@ -724,12 +726,12 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
     Extended s = 1;
     if (even) {
         for (int k = n - 1; k >= 1; --k)
-            s = 1 + s * y / k;
+            s = 1 + s * (y / k);
         T = ey * s;
         rel = (3 * n + 2) * U + Lib_Error;
     } else {
         for (int j = n - 1; j >= 1; --j)
-            s = 1 + s * y / (j + 0.5L);
+            s = 1 + s * (y / (j + 0.5L));
         const Extended r = std::sqrt(y);
         const Extended second = n > 0 ? ey * (2 * r / Sqrt_Pi * s) : 0;
         Extended first, first_rel;
