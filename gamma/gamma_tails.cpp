@@ -7,13 +7,15 @@
 #include <cstring>
 #include <limits>
 
+#include "elementary.h"
 #include "log_gamma.h"
 #include "uniform_coefficients.h"
 
 // Every bound below counts each rounded operation of the extended format
-// (U relative) and the library's logarithms and exponentials (Lib_Error
-// relative, log_gamma.h) to first order; the products of two such terms
-// (below 2^-120 here) are covered by the factors 1.01 where bounds meet.
+// (U relative), the library's logarithms, expm1 and log1p (Lib_Error
+// relative, log_gamma.h) and the exponential Exp (Exp_Error, elementary.h)
+// to first order; the products of two such terms (below 2^-120 here) are
+// covered by the factors 1.01 where bounds meet.
 
 namespace {
 
@@ -247,7 +249,7 @@ Bounded Fraction_Value(Extended a, Extended y)
 }
 
 // e^(z^2) erfc(z) for z >= 0 with its relative error. Below 8 from the
-// library's erfcl (8 ulp, 16 U, allowed), e^(z^2) (Lib_Error) and their
+// library's erfcl (8 ulp, 16 U, allowed), e^(z^2) (Exp_Error) and their
 // product; there z^2 < 64 and the rounding of z moves erfc by at most
 // 2 z^2 U relative, which the caller counts. From 8 on the asymptotic series
 // 1/(z sqrt(pi)) sum (-1)^n (2n-1)!! / (2z^2)^n (A&S 7.1.23), whose
@@ -256,8 +258,8 @@ Bounded Fraction_Value(Extended a, Extended y)
 Bounded Erfcx(Extended z, Extended z2)
 {
     if (z < 8) {
-        const Extended v = std::exp(z2) * std::erfc(z);
-        return {v, 16 * U + Lib_Error + 2 * U};
+        const Extended v = Exp(z2) * std::erfc(z);
+        return {v, 16 * U + Exp_Error + 2 * U};
     }
     const Extended w = 1 / (2 * z2);
     Extended term = 1, sum = 1;
@@ -277,9 +279,32 @@ Bounded Erfcx(Extended z, Extended z2)
 // to truncation and back, which costs more than the tail's sums. Where the
 // bins index tables for their upper ends, one bin more takes a larger bound
 // only.
-int Bin_At_Least(Extended v)
+int Bin_At_Least(Extended v) { return static_cast<int>(static_cast<double>(v)); }
+
+// sigma(a) = ln Gamma*(a) for a >= 50, as Stirling_Correction (log_gamma.h)
+// gives it but with the terms this range needs and the caller's 1/a: the
+// series' remainder has the sign of the first term left out and is below it
+// (DLMF 5.11.ii), which after 1/(1188 a^9) is 691/(360360 a^11) < 4e-22 at
+// a = 50, and after 1/(1260 a^5) is 1/(1680 a^7) < 3.6e-22 from a = 400.
+// Roundings: 1/a one, the product by it one, 1/12 one and the first step's
+// difference one; the rest of the sum is below 1/(30 a^2) < 2^-16 of the
+// leading term, so its own roundings (w = 1/a^2 three, each constant and
+// step one or two) add below 2^-12 U: under 6 U of the value in all.
+Bounded Sigma_Large(Extended a, Extended inv_a)
 {
-    return static_cast<int>(static_cast<double>(v));
+    const Extended w = inv_a * inv_a;
+    Extended p, truncation;
+    if (a < 400) {
+        p = 1.0L / 12 -
+            w * (1.0L / 360 - w * (1.0L / 1260 - w * (1.0L / 1680 - w * (1.0L / 1188))));
+        const Extended w2 = w * w;
+        truncation = 0.001918L * (w2 * w2) * w * inv_a;
+    } else {
+        p = 1.0L / 12 - w * (1.0L / 360 - w * (1.0L / 1260));
+        truncation = 5.96e-4L * (w * w) * w * inv_a;
+    }
+    const Extended v = p * inv_a;
+    return {v, 6 * U * v + 1.01L * truncation};
 }
 
 struct Core {
@@ -318,7 +343,7 @@ struct Core {
 // roundings of mu, y - a being exact by Sterbenz), erfcx (its own, plus
 // 2 z^2 U below 8), eta's (through |h_k'|, Uniform_H_Slope), H's sums (on
 // the sum of absolute terms, below), A's sum, sqrt(2 pi a), the final
-// logarithm, and Stirling_Correction's bound for ln Gamma*. Every bound is relative to the
+// logarithm, and Sigma_Large's bound for ln Gamma*. Every bound is relative to the
 // B computed, which must be positive. verify_bounds checks the results
 // against the arbiter (gamma/verify_bounds_results.txt).
 Core Uniform(Extended a, Extended y, bool want_upper)
@@ -339,15 +364,16 @@ Core Uniform(Extended a, Extended y, bool want_upper)
                                    ? 1.01L * (2 * t_error / std::fabs(eta) + 3 * U * std::fabs(eta))
                                    : std::sqrt(2 * t_error);
     const Extended z = std::sqrt(z2);
-    // erfcx(z) as Erfcx gives it, keeping e^(z^2) and erfc(z) below 8 for
-    // the other tail (below).
+    // erfcx(z) as Erfcx gives it, but with e^(z^2) from Exp (Exp_Error,
+    // elementary.h), keeping e^(z^2) and erfc(z) below 8 for the other tail
+    // (below).
     const bool small_z = z < 8;
     Extended ez = 0, ec = 0;
     Bounded ex;
     if (small_z) {
-        ez = std::exp(z2);
+        ez = Exp(z2);
         ec = std::erfc(z);
-        ex = {ez * ec, 16 * U + Lib_Error + 2 * U};
+        ex = {ez * ec, 16 * U + Exp_Error + 2 * U};
     } else {
         ex = Erfcx(z, z2);
     }
@@ -418,7 +444,7 @@ Core Uniform(Extended a, Extended y, bool want_upper)
                                  root * 1.01L +
                              4 * U * std::fabs(R);
     const Extended eps = remainder + 8.76e-27L * (1.4143L + Uniform_G_Abs);
-    const Bounded sigma = Stirling_Correction(a);  // ln Gamma*(a)
+    const Bounded sigma = Sigma_Large(a, inv_a);  // ln Gamma*(a)
     if (want_upper != upper && small_z) {
         // The other tail directly, without ln(1 - e^L) from the first:
         // P + Q = 1, so with Gamma*(a) = e^sigma, the tail asked for is
@@ -437,7 +463,7 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         //    lower bound of erfcx, A&S 7.1.13), taken at z + dz;
         //  - A: its sum and the product as in B, (2n + 3) U of A_abs;
         //  - the remainder eps E, times e^(-z^2): eps erfc(z)/2 at the exact z;
-        //  - R / e^(z^2): R's error, and e^(z^2)'s (Lib_Error, and z^2's
+        //  - R / e^(z^2): R's error, and e^(z^2)'s (Exp_Error, and z^2's
         //    error, relative), the quotient's rounding;
         //  - the sum of the two terms, one rounding.
         // e^sigma by its Taylor polynomial to sigma^6/6!: 0 < sigma <=
@@ -454,12 +480,13 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         const Extended ec_rel = 16 * U + (2 * (z + dz) + 1.4143L) * dz;
         const Extended C_error = A_abs * half_ec * (ec_rel + (2 * n + 3) * U) +
                                  1.01L * eps * half_ec * (1 + ec_rel) +
-                                 1.01L * (R_error + std::fabs(Re) * ez * (Lib_Error + z2_error + U)) /
+                                 1.01L *
+                                     (R_error + std::fabs(Re) * ez * (Exp_Error + z2_error + U)) /
                                      ez +
                                  U * (std::fabs(AC) + std::fabs(C));
         const Extended sg = sigma.value;
-        const Extended q =
-            1 + sg * (0.5L + sg * (1.0L / 6 + sg * (1.0L / 24 + sg * (1.0L / 120 + sg / 720))));
+        const Extended q = 1 + sg * (0.5L + sg * (1.0L / 6 +
+                                                  sg * (1.0L / 24 + sg * (1.0L / 120 + sg / 720))));
         const Extended es = 1 + sg * q;
         const Extended es_error = U * es + 4.04L * U * sg + 1e-23L + 1.01L * es * sigma.error;
         const Extended M = es - C;
@@ -468,13 +495,12 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         const Extended log_M = std::log(M);
         const Extended v = log_M - sg;
         return {v,
-                1.01L * ((C_error + es_error) / M + U + Lib_Error * std::fabs(log_M) +
-                         sigma.error + U * std::fabs(v)),
+                1.01L * ((C_error + es_error) / M + U + Lib_Error * std::fabs(log_M) + sigma.error +
+                         U * std::fabs(v)),
                 want_upper};
     }
     const Extended AE = A * E;
-    const Extended AE_error =
-        A_abs * E_error + (2 * n + 3) * U * A_abs * E + eps * (E + E_error);
+    const Extended AE_error = A_abs * E_error + (2 * n + 3) * U * A_abs * E + eps * (E + E_error);
     const Extended B = upper ? AE + R : AE - R;
     if (!(B > 0))
         return {0, Inf, upper};
@@ -545,7 +571,7 @@ Core Small_A(Extended a, const Half_X& h)
     const Extended ay = a * h.ln_y;
     const Extended u = ay - g.value;
     const Extended u_error = a * h.ln_y_error + U * std::fabs(ay) + g.error + U * std::fabs(u);
-    const Extended eu = std::exp(u);
+    const Extended eu = Exp(u);
     const Extended T1 = -std::expm1(u);
     const Extended T1_error = eu * u_error + Lib_Error * std::fabs(T1);
     Extended q = 1, S = 0, S_error = 0, next = 0;
@@ -562,7 +588,7 @@ Core Small_A(Extended a, const Half_X& h)
     }
     S_error += next;
     const Extended T2 = -(a * eu) * S;
-    const Extended T2_error = std::fabs(T2) * (u_error + Lib_Error + 3 * U) + a * eu * S_error;
+    const Extended T2_error = std::fabs(T2) * (u_error + Exp_Error + 3 * U) + a * eu * S_error;
     const Extended Q = T1 + T2;
     if (!(Q > 0))
         return {0, Inf, true};
@@ -664,7 +690,7 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     const Extended M = -std::expm1(L);
     if (!(M > 0))
         return {-Inf, Inf, log_density, log_prefix, method};
-    const Extended T = std::exp(L);
+    const Extended T = Exp(L);
     const Extended v = std::log(M);
     const Extended e = 1.01L * (core.error * T / M + Lib_Error) + Lib_Error * std::fabs(v);
     // x f / (1 - T) = (x f / T) T / (1 - T).
@@ -676,13 +702,13 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
 // every y), P as their complement, or below y = a where that would cancel
 // the series P = prefix (1 + S). Roundings, each U relative:
 //   prefix = y^a e^-y / Gamma(a + 1): y^n n - 1 products, sqrt(y) and its
-//     product 2 (half-whole a), e^-y Lib_Error (y <= 1000: e^-y >= 1e-435,
+//     product 2 (half-whole a), e^-y Exp_Error (y <= 1000: e^-y >= 1e-435,
 //     normal), two more products; Gamma(a + 1) is n! or (2n+1)!! sqrt(pi)
 //     / 2^(n+1), the factorials at most n products (exact while below
 //     2^64, so up to 20! and 31!!), the constant and its product 2, the
-//     power of two exact: below (3n + 8) U + Lib_Error in all.
+//     power of two exact: below (3n + 8) U + Exp_Error in all.
 //   Q for whole a: e^-y s, s by Horner's rule (3n U, Finite_Sum), e^-y and
-//     the product: (3n + 2) U + Lib_Error.
+//     the product: (3n + 2) U + Exp_Error.
 //   Q for a = n + 1/2: erfc(r) + e^-y (2r/sqrt(pi)) s, r = sqrt(y) (one
 //     rounding, which moves erfc(r) by at most (2 y + 2) U relative: the
 //     slope of ln erfc in ln r is below 2 r^2 + 2); below r = 8 erfcl (16 U,
@@ -705,7 +731,7 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
     const Extended a = df / 2;
     const int n = d / 2;
     const bool even = d % 2 == 0;
-    const Extended ey = std::exp(-y);
+    const Extended ey = Exp(-y);
     Extended pw = 1, g = 1;
     for (int k = 1; k <= n; ++k)
         pw *= y;
@@ -719,7 +745,7 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
         g = std::ldexp(g, -(n + 1)) * Sqrt_Pi;
     }
     const Extended prefix = pw * ey / g;
-    const Extended prefix_rel = (3 * n + 8) * U + Lib_Error;
+    const Extended prefix_rel = (3 * n + 8) * U + Exp_Error;
     // Q by its finite sum, for any y.
     Extended T, rel;
     bool t_upper = true;
@@ -728,7 +754,7 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
         for (int k = n - 1; k >= 1; --k)
             s = 1 + s * (y / k);
         T = ey * s;
-        rel = (3 * n + 2) * U + Lib_Error;
+        rel = (3 * n + 2) * U + Exp_Error;
     } else {
         for (int j = n - 1; j >= 1; --j)
             s = 1 + s * (y / (j + 0.5L));
@@ -741,10 +767,10 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
         } else {
             const Bounded ex = Erfcx(r, y);
             first = ey * ex.value;
-            first_rel = ex.error + Lib_Error + U;
+            first_rel = ex.error + Exp_Error + U;
         }
         T = first + second;
-        rel = std::max(first_rel, (3 * n + 5) * U + Lib_Error) + (2 * y + 2) * U + U;
+        rel = std::max(first_rel, (3 * n + 5) * U + Exp_Error) + (2 * y + 2) * U + U;
     }
     // P below the mode from its series where 1 - Q would cancel.
     if (y < a && !upper && !(1 - T >= 0.125L)) {

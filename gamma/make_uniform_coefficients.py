@@ -45,7 +45,7 @@ Written (all bounds are upper bounds from interval arithmetic, mpmath.iv at
   Uniform_J[c][b][k]  for a >= A_c (Uniform_A_Class: 50, 400, ..., 50 8^5)
                     and |eta| <= (b+1)/32 (b < 26), the powers of h_k to
                     take so that A_c^-k >= a^-k times the rest is below
-                    2^-75 (fewer for larger a, where the terms of higher k
+                    2^-72 (fewer for larger a, where the terms of higher k
                     weigh less), and
   Uniform_J_Rest[c][b]  the sum over k < 16 of A_c^-k times those rests;
   Uniform_H_Bin_Abs[c][b]  sum_k A_c^-k sum_{j < Uniform_J[c][b][k]} |h_kj|
@@ -78,7 +78,7 @@ R = Fraction(33, 10)
 M = Fraction(33, 7)
 RHO_STEP, RHO_BINS = Fraction(1, 16), 40
 ETA_STEP, ETA_BINS = Fraction(1, 32), 26
-TARGET = Fraction(1, 2 ** 75)
+TARGET = Fraction(1, 2 ** 72)
 A_CLASSES = [50 * 8 ** m for m in range(6)]   # a >= 50, 400, ..., 1638400
 
 iv.dps = 60
