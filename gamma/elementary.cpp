@@ -47,6 +47,28 @@
 // In Exp_Outside the sum is normal and its product by 2^(+-200) is exact
 // but where it is subnormal, which rounds once to the grid (half of
 // 2^-16445 more, absolute), or overflows.
+//
+// The error of Log. Near 1 (|x - 1| < 2^-6): u = x - 1 is exact (Sterbenz)
+// and ln(1 + u) = u + u^2 Q(u) + rest, Q the series to u^9/11, the rest
+// alternating or of one sign, below |u|^12 / 12 / (1 - |u|): 0.021 U of
+// |ln(1 + u)| >= |u| (1 - |u|/2). The computed u^2 Q, below 2^-6 |u| /
+// 1.9 in size, carries Q's coefficients (extended, each within U of its
+// value) and one rounding for each operation of Estrin's scheme: the
+// script follows each operation's size and error (class Err) and finds
+// 0.032 U of ln(1 + u); the last sum rounds once (U): 1.054 U in all.
+//
+// Elsewhere, |ln x| >= ln(65/64) = 0.0155. x = 2^e m, m in [1, 2), F = 1 +
+// j/256 the nearest to m, f = m - F exact with |f| <= 2^-9; ln x = e ln 2 +
+// ln F + ln(1 + f/F). A = e Ln2_Hi + Log_G_Hi[j] is exact: both are
+// multiples of 2^-49, Ln2_Hi of at most 49 significant bits and |e| <
+// 2^14, and |A| < 2^14. B = e Ln2_Lo + Log_G_Lo[j] (below 2^-36) has two
+// roundings and the splits' errors (below 2^-110). v = f Log_Inv[j] is
+// within 2^-9 (U + 5.4e-20) of f/F, Log_Inv[j] within 5.4e-20 of 1/F
+// relative and the product one rounding; the series to v^7/7 leaves
+// below 2^-72 / 8 / (1 - 2^-9). Then v^2 Q(v), B + v^2 Q and v + (B + ...)
+// as the script follows them: 0.38 U of |ln x| from v's error and these
+// roundings, 0.032 U from the series' rest; the last sum, A + (...), one
+// rounding: 1.412 U in all. Both are below Log_Error = 1.5 U.
 namespace special {
 
 static_assert(std::numeric_limits<Extended>::is_iec559);
@@ -69,6 +91,11 @@ Extended Exp_Outside(Extended x)
     // m from -16447 to 16384: 2^(m -+ 200) and 2^(+-200) are both normal.
     const int step = x > 0 ? 200 : -200;
     return Scaled_Exp(d.r, j, Power_Of_Two(m - step)) * Power_Of_Two(step);
+}
+
+Extended Log_Outside(Extended x)
+{
+    return std::log(x);
 }
 
 }  // namespace elementary

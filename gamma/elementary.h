@@ -1,9 +1,11 @@
-// e^x in the extended format with a proved bound on its error, without the
-// x87's slow f2xm1, fscale and frndint and without changing the control
-// word: Tang's table-driven method (ACM TOMS 15, 1989; Muller, Elementary
-// Functions, 3rd ed., 2016, ch. 6), a table of 2^(j/256) and a Taylor
-// polynomial of degree 5. The argument of the bound is in elementary.cpp,
-// its sum in elementary_tables.h (make_elementary_tables.py).
+// e^x and ln x in the extended format with proved bounds on their errors,
+// without the x87's slow f2xm1, fscale, frndint and fyl2x and without
+// changing the control word: Tang's table-driven methods (ACM TOMS 15,
+// 1989, and 16, 1990; Muller, Elementary Functions, 3rd ed., 2016, ch. 6):
+// for e^x a table of 2^(j/256) and a Taylor polynomial of degree 5; for
+// ln x a table of ln(1 + j/256) and the series of ln(1 + u). The arguments
+// of the bounds are in elementary.cpp, their sums in elementary_tables.h
+// (make_elementary_tables.py).
 #pragma once
 
 #include <cmath>
@@ -22,6 +24,11 @@ namespace special {
 // NaN. 1.17 U is below Lib_Error (log_gamma.h), the bound every caller
 // counts for the library's expl.
 inline constexpr Extended Exp_Error = 1.17L * 0x1p-64L;
+
+// Log(x) is within Log_Error of ln x, relative, for every normal x > 0;
+// for 0, subnormal, negative, infinite and NaN x it is the library's logl
+// (within Lib_Error where that is finite).
+inline constexpr Extended Log_Error = 1.5L * 0x1p-64L;
 
 namespace elementary {
 
@@ -79,7 +86,57 @@ inline Extended Scaled_Exp(Extended r, int j, Extended scale)
     return hi + (lo + hi * p);
 }
 
+// Q(u) = -1/2 + u/3 - u^2/4 + ... + (-1)^(n+1) u^(n-2)/n, for ln(1 + u) =
+// u + u^2 Q(u): pairs c_k + u c_(k+1) joined by u^2 from the top down
+// (Estrin's scheme), as make_elementary_tables.py bounds its error.
+template <int N>
+inline Extended Log_Q(Extended u, Extended u2)
+{
+    static_assert(N % 2 == 1);
+    Extended q = Log_C[N - 1] + u * Log_C[N];
+    for (int k = N - 3; k >= 2; k -= 2)
+        q = (Log_C[k] + u * Log_C[k + 1]) + u2 * q;
+    return q;
+}
+
+// Beyond the normal positive numbers: the library's.
+Extended Log_Outside(Extended x);
+
 }  // namespace elementary
+
+inline Extended Log(Extended x)
+{
+    // Near 1, ln(1 + u) with u = x - 1, exact (Sterbenz), |u| < 2^-6.
+    const Extended u = x - 1.0L;
+    if (std::fabs(u) < 0x1p-6L) {
+        const Extended u2 = u * u;
+        return u + u2 * elementary::Log_Q<11>(u, u2);
+    }
+    struct {
+        std::uint64_t significand;
+        std::uint16_t sign_exponent;
+    } bits;
+    std::memcpy(&bits, &x, 10);
+    // Positive, normal, finite: a biased exponent from 1 to 32766, no sign.
+    if (static_cast<unsigned>(bits.sign_exponent) - 1u >= 32766u)
+        return elementary::Log_Outside(x);
+    // x = 2^e m, m = significand 2^-63 in [1, 2), F = 1 + j/256 the nearest
+    // to m (j from 0 to 256), f = m - F exact as an integer times 2^-63,
+    // |f| <= 2^-9. The difference of the integers is taken modulo 2^64 (for
+    // j = 256, F 2^63 = 2^64 wraps to 0) and read as signed: f 2^63 itself.
+    const int e = bits.sign_exponent - 16383;
+    const int j = static_cast<int>(((bits.significand >> 54) + 1) >> 1) - 256;
+    const std::int64_t f_bits = static_cast<std::int64_t>(
+        bits.significand - ((std::uint64_t{1} << 63) + (static_cast<std::uint64_t>(j) << 55)));
+    const Extended f = static_cast<Extended>(f_bits) * 0x1p-63L;
+    const Extended v = f * elementary::Log_Inv[j];
+    const Extended v2 = v * v;
+    const Extended ef = e;
+    // Deliberate order: A = e Ln2_Hi + G_Hi exact, then the small parts.
+    const Extended A = ef * elementary::Ln2_Hi + elementary::Log_G_Hi[j];
+    const Extended B = ef * elementary::Ln2_Lo + elementary::Log_G_Lo[j];
+    return A + (v + (B + v2 * elementary::Log_Q<7>(v, v2)));
+}
 
 inline Extended Exp(Extended x)
 {

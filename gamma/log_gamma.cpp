@@ -2,10 +2,14 @@
 
 #include <cmath>
 
+#include "elementary.h"
 #include "log_gamma_coefficients.h"
 
 namespace special {
 
+// Log (elementary.h) is within Log_Error of ln, below the Lib_Error counted
+// for it here.
+//
 // Error counting: a sum or product of rounded quantities is bounded to
 // first order (products of two U's are below 2^-128 and are covered by
 // rounding each stated bound up a little, as in 3.03 U for 3 U).
@@ -87,7 +91,7 @@ Stirling_Value Stirling_Log_Gamma_Plus_One(Extended b)
     // relative, b + 1/2 one rounding, the product one, each of the three
     // additions one of its result; the constant one of its own.
     const Bounded s = Stirling_Correction(b);
-    const Extended l = std::log(b);
+    const Extended l = Log(b);
     const Extended t = (b + 0.5L) * l;
     const Extended v = ((t - b) + Half_Ln_Two_Pi) + s.value;
     const Extended e = (Lib_Error + 2 * U) * t + 3 * U * (std::fabs(t - b) + std::fabs(v) + 1) +
@@ -156,7 +160,7 @@ Bounded Log_Gamma_Plus_One(Extended a)
     Extended prod = 1;
     for (int j = 1; j <= n; ++j)
         prod *= a + j;
-    const Extended lp = std::log(prod);
+    const Extended lp = Log(prod);
     const Extended v = (g.value.value + psi * d) - lp;
     const Extended e = g.value.error + 1e-24L + 2 * n * U + Lib_Error * lp +
                        2 * U * (g.value.value + std::fabs(v));
@@ -166,7 +170,7 @@ Bounded Log_Gamma_Plus_One(Extended a)
 Bounded Log_Gamma(Extended a)
 {
     const Bounded g = Log_Gamma_Plus_One(a);
-    const Extended l = std::log(a);
+    const Extended l = Log(a);
     const Extended v = g.value - l;
     return {v, g.error + Lib_Error * std::fabs(l) + U * std::fabs(v)};
 }

@@ -24,6 +24,10 @@ mp.prec = 200
 HERE = os.path.dirname(os.path.abspath(__file__))
 N = 256
 EXP_ERROR = mpf("1.17")  # Exp_Error in elementary.h, in units of U
+LOG_ERROR = mpf("1.5")  # Log_Error, the same
+NEAR_TERMS = 11  # Log's polynomial near 1: log1p(u) to u^11 / 11
+TABLE_TERMS = 7  # elsewhere, to u^7 / 7
+LOG_N = 256  # Log's table: F_j = 1 + j / 256, j = 0..256
 
 
 def rounded(v, bits):
@@ -100,6 +104,78 @@ def exp_error_bound(C, C_hi, C_lo, inv_C, taylor, worst_t):
     return R, terms, total
 
 
+class Err:
+    """A quantity of the evaluation: M bounds its exact value's size, E the
+    computed value's distance from it. Each operation rounds once (U of
+    the computed size, at most M + E)."""
+    U = mpf(2) ** -64
+
+    def __init__(self, M, E=0):
+        self.M, self.E = mpf(M), mpf(E)
+
+    def __add__(self, o):
+        M, E = self.M + o.M, self.E + o.E
+        return Err(M, E + Err.U * (M + E))
+
+    def __mul__(self, o):
+        M = self.M * o.M
+        E = self.E * o.M + o.E * self.M + self.E * o.E
+        return Err(M, E + Err.U * (M + E))
+
+
+def log_coefficient(k):
+    """1/k as the nearest extended number, with its error."""
+    c = rounded(mpf(1) / k, 64)
+    return Err(c, abs(c - mpf(1) / k))
+
+
+def log_q(u, n):
+    """Q(u) = sum_{k=2}^{n} (-1)^(k+1) u^(k-2) / k as Log evaluates it:
+    pairs c_k + u c_(k+1), combined by powers u^2, u^4 (Estrin)."""
+    c = {k: log_coefficient(k) for k in range(2, n + 1)}
+    u2 = u * u
+    pairs = [c[k] + u * c[k + 1] for k in range(2, n, 2)]
+    if (n - 1) % 2:
+        pairs.append(c[n])
+    # pairs[i] multiplies u^(2i): fold as Log does, from the top down.
+    q = pairs[-1]
+    for p in reversed(pairs[:-1]):
+        q = p + u2 * q
+    return u2, q
+
+
+def log_error_bound(ln2_split, g_split, inv_worst):
+    """Log's relative error bound in units of U (see elementary.cpp)."""
+    U = mpf(2) ** -64
+    near = {}
+    # Near 1: u = x - 1 exact, |u| < 2^-6, Q to 1/11; log1p(u) >= |u| (1 - |u|/2).
+    um = mpf(2) ** -6
+    low = um * (1 - um / 2)
+    near["truncation"] = um ** 12 / 12 / (1 - um) / low / U
+    u2, q = log_q(Err(um), NEAR_TERMS)
+    t = u2 * q  # u^2 Q, then u + u^2 Q
+    s = Err(um) + t
+    near["polynomial"] = (s.E - U * (s.M + s.E)) / low / U
+    near_total = (sum(near.values()) + 1) * (1 + U)
+    table = {}
+    # Elsewhere: |log x| >= ln(65/64); u = f c_j within 2^-9 (|c_j - 1/F_j| + U)
+    # of f / F_j, |u| <= 2^-9.
+    L0 = log(mpf(65) / 64)
+    um = mpf(2) ** -9
+    e_u = um * (inv_worst + U * 1.01)
+    table["truncation"] = um ** 8 / 8 / (1 - um) / L0 / U
+    u = Err(um, e_u)
+    u2, q = log_q(u, TABLE_TERMS)
+    t = u2 * q
+    # B = e Ln2_Lo + G_Lo[j]: the products, the sum, the splits' errors.
+    B = Err(16383 * abs(ln2_split[1]), 16383 * ln2_split[2]) * Err(1) + Err(g_split[0], g_split[1])
+    inner = B + t
+    s = u + inner
+    table["polynomial and sums"] = s.E / L0 / U
+    table_total = (sum(table.values()) + 1) * (1 + U)
+    return near, near_total, table, table_total
+
+
 def main():
     ln2 = log(2)
     C = ln2 / N
@@ -133,6 +209,37 @@ def main():
     R, terms, total = exp_error_bound(C, C_hi, C_lo, inv_C, taylor, worst_t)
     assert total <= EXP_ERROR
 
+    # Log's constants: ln 2 and ln F_j as a multiple of 2^-49 (a double of at
+    # most 49 significant bits, so that e Ln2_Hi, |e| < 2^15, and
+    # e Ln2_Hi + Log_G_Hi[j] are exact) and the extended number nearest to
+    # the rest; 1 / F_j rounded to nearest. F_256 = 2 uses ln 2's split.
+    q = mpf(2) ** 49
+    ln2_hi = floor(ln2 * q + mpf(1) / 2) / q
+    ln2_lo = rounded(ln2 - ln2_hi, 64)
+    ln2_err = abs(ln2 - ln2_hi - ln2_lo)
+    assert ln2_hi.man.bit_length() <= 49 and ln2_err <= mpf(2) ** -112
+    g_hi, g_lo, inv = [], [], []
+    g_lo_max = g_err = inv_worst = mpf(0)
+    for j in range(LOG_N + 1):
+        F = 1 + mpf(j) / LOG_N
+        g = log(F)
+        h = floor(g * q + mpf(1) / 2) / q
+        lo_j = rounded(g - h, 64)
+        if j == LOG_N:
+            assert h == ln2_hi and lo_j == ln2_lo
+        assert h.man.bit_length() <= 49 if h else True
+        g_hi.append(h)
+        g_lo.append(lo_j)
+        g_lo_max = max(g_lo_max, abs(lo_j))
+        g_err = max(g_err, abs(g - h - lo_j))
+        c = rounded(1 / F, 64)
+        inv.append(c)
+        inv_worst = max(inv_worst, abs(c - 1 / F) * F)
+    assert inv_worst <= U and g_err <= mpf(2) ** -112
+    near, near_total, table, table_total = log_error_bound(
+        (ln2_hi, ln2_lo, ln2_err), (g_lo_max, g_err), inv_worst)
+    assert near_total <= LOG_ERROR and table_total <= LOG_ERROR
+
     out = []
     out.append("// Written by make_elementary_tables.py (mpmath, 200 bits); do not edit.")
     out.append("// 2^(j/256) = Exp2_Hi[j] + Exp2_Lo[j] to within %s relative (largest over j);"
@@ -147,6 +254,19 @@ def main():
         out.append("//   %-13s %s" % (name, mp.nstr(v, 5)))
     out.append("//   in all, with the last rounding: %s U <= Exp_Error = %s U."
                % (mp.nstr(total, 6), mp.nstr(EXP_ERROR, 3)))
+    out.append("// Log's error bound (elementary.cpp), in units of U: near 1 (|x - 1| < 2^-6)")
+    for name, v in near.items():
+        out.append("//   %-20s %s" % (name, mp.nstr(v, 5)))
+    out.append("//   in all, with the last rounding: %s U;" % mp.nstr(near_total, 6))
+    out.append("// elsewhere (|ln x| >= ln(65/64)), of |ln x|:")
+    for name, v in table.items():
+        out.append("//   %-20s %s" % (name, mp.nstr(v, 5)))
+    out.append("//   in all, with the last rounding: %s U <= Log_Error = %s U."
+               % (mp.nstr(table_total, 6), mp.nstr(LOG_ERROR, 3)))
+    out.append("// Ln2_Hi + Ln2_Lo within %s of ln 2, Log_G_Hi[j] + Log_G_Lo[j] within %s of"
+               % (mp.nstr(ln2_err, 3), mp.nstr(g_err, 3)))
+    out.append("// ln F_j (|Log_G_Lo[j]| <= %s), Log_Inv[j] within %s of 1 / F_j, relative."
+               % (mp.nstr(g_lo_max, 3), mp.nstr(inv_worst, 3)))
     out.append("#pragma once")
     out.append("")
     out.append("#include \"real.h\"")
@@ -169,6 +289,32 @@ def main():
     out.append("inline constexpr double Exp2_Lo[Exp_Table_Size] = {")
     for v in lo:
         out.append("    %s," % hex_literal(v, 53, ""))
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr int Log_Table_Size = %d;" % LOG_N)
+    out.append("inline constexpr double Ln2_Hi = %s;" % hex_literal(ln2_hi, 53, ""))
+    out.append("inline constexpr Extended Ln2_Lo = %s;" % hex_literal(ln2_lo, 64, "L"))
+    out.append("// (-1)^(k+1) / k for k = 2..%d, rounded to nearest." % NEAR_TERMS)
+    out.append("inline constexpr Extended Log_C[%d] = {" % (NEAR_TERMS + 1))
+    out.append("    0.0L, 0.0L,")
+    for k in range(2, NEAR_TERMS + 1):
+        c = rounded(mpf((-1) ** (k + 1)) / k, 64)
+        out.append("    %s," % hex_literal(c, 64, "L"))
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr double Log_G_Hi[Log_Table_Size + 1] = {")
+    for v in g_hi:
+        out.append("    %s," % hex_literal(v, 53, ""))
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr Extended Log_G_Lo[Log_Table_Size + 1] = {")
+    for v in g_lo:
+        out.append("    %s," % hex_literal(v, 64, "L"))
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr Extended Log_Inv[Log_Table_Size + 1] = {")
+    for v in inv:
+        out.append("    %s," % hex_literal(v, 64, "L"))
     out.append("};")
     out.append("")
     out.append("}  // namespace special::elementary")

@@ -1,7 +1,8 @@
-// special::Exp against mpmath (tests/reference/make_elementary_exp.py):
-// within its proved bound Exp_Error, relative, on every point of the table
-// (plus half the least subnormal where e^x is subnormal), infinite beyond
-// the overflow threshold; and its ends of the range.
+// special::Exp and special::Log against mpmath (tests/reference/
+// make_elementary_exp.py, make_elementary_log.py): within their proved
+// bounds Exp_Error and Log_Error, relative, on every point of the tables
+// (e^x plus half the least subnormal where it is subnormal, infinite
+// beyond the overflow threshold); and their ends of the range.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,6 +71,42 @@ TEST(Elementary_Exp, EndsOfTheRange)
     // The least subnormal, 2^-16445 = e^-11398.805...: e^-11398.8 is
     // within its bound of it, so no other number.
     EXPECT_EQ(special::Exp(-11398.8L), std::ldexp(1.0L, -16445));
+}
+
+TEST(Elementary_Log, WithinItsBoundOnTheReferenceTable)
+{
+    static_assert(special::Log_Error <= special::Lib_Error);
+    const auto rows = Read_Tsv("elementary_log.tsv");
+    ASSERT_GT(rows.size(), 4000u);
+    std::map<std::string, Extended> worst;  // error / bound, by group
+    for (const auto& f : rows) {
+        const Extended x = Read(f.at(0));
+        const std::string& group = f.at(1);
+        const Extended hi = Read(f.at(2)), lo = Read(f.at(3));
+        const Extended got = special::Log(x);
+        // got - hi is exact, the two within a factor 2 of each other.
+        const Extended error = std::fabs((got - hi) - lo);
+        const Extended bound = special::Log_Error * std::fabs(hi);
+        EXPECT_LE(error, bound) << group << " x = " << f.at(0) << ": got " << got;
+        if (bound > 0)
+            worst[group] = std::max(worst[group], error / bound);
+    }
+    for (const auto& [group, w] : worst)
+        std::printf("  %-14s largest error %.4Lf of the bound\n", group.c_str(), w);
+}
+
+TEST(Elementary_Log, OutsideThePositiveNormalNumbers)
+{
+    constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
+    EXPECT_EQ(special::Log(1.0L), 0.0L);
+    EXPECT_EQ(special::Log(0.0L), -Inf);
+    EXPECT_EQ(special::Log(Inf), Inf);
+    EXPECT_TRUE(std::isnan(special::Log(-1.0L)));
+    EXPECT_TRUE(std::isnan(special::Log(-Inf)));
+    EXPECT_TRUE(std::isnan(special::Log(std::numeric_limits<Extended>::quiet_NaN())));
+    // A subnormal x is the library's: ln 2^-16400 = -16400 ln 2.
+    const Extended want = -16400 * 0.693147180559945309417232121458176568L;
+    EXPECT_NEAR(special::Log(std::ldexp(1.0L, -16400)), want, 1e-14L);
 }
 
 }  // namespace
