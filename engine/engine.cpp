@@ -285,10 +285,21 @@ Answer Tail(const Question& q)
     // bound and the reading's (relative on ln T to first order, so on T;
     // 1.01 covers the second order). Its range lies within the normal
     // numbers, so no fault is possible.
+    // The reading's slope x f / T from its bounds of no cost (below) where
+    // they are fine enough, as in the logarithm's path; for the upper tail
+    // at a = 1/2 (df 1), Q = erfc(r), r = sqrt(y), and A&S 7.1.13, erfc(r) >
+    // (2/sqrt(pi)) e^-y / (r + sqrt(y + 2)), give x f / Q < r (r + sqrt(y +
+    // 2)) / 2 <= y + 1/2 (x f = sqrt(y) e^-y / sqrt(pi); r sqrt(y + 2) <= y
+    // + 1).
     if (!q.log_result && q.df.exact_in_extended) {
-        const Direct_Tail d = Fast_Direct_Tail(x.value, q.df.value, upper);
+        const Extended a = q.df.value / 2;
+        const Extended r_max = upper ? (a >= 1 ? x.value / 2 : x.value / 2 + 0.5L) : a;
+        const bool cheap = !x.exact_in_extended && q.digits + 6 <= 27 &&
+                           r_max * U * Exact_Tens[static_cast<std::size_t>(q.digits + 6)] <= 1;
+        const Direct_Tail d =
+            Fast_Direct_Tail(x.value, q.df.value, upper, !x.exact_in_extended && !cheap);
         if (std::isfinite(d.rel_error)) {
-            const Extended r = d.rel_error + Reading_Error(x, d.slope, q.df.value / 2);
+            const Extended r = d.rel_error + Reading_Error(x, cheap ? r_max : d.slope, a);
             if (std::isfinite(r)) {
                 const Range range = Relative_Range(d.value, 1.01L * r);
                 if (range.lo >= Smallest)

@@ -721,7 +721,7 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
 //     below its mean a), so P > 1/2; below a, where the computed 1 - Q is at
 //     least 1/8 (Q / P below 8, so the first order stands); elsewhere P
 //     comes from its series, never as a complement.
-Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
+Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slope)
 {
     using namespace special;
     const int d = Small_Whole(df);
@@ -731,20 +731,32 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
     const Extended a = df / 2;
     const int n = d / 2;
     const bool even = d % 2 == 0;
-    const Extended ey = Exp(-y);
-    Extended pw = 1, g = 1;
-    for (int k = 1; k <= n; ++k)
-        pw *= y;
-    if (even) {
-        for (int k = 2; k <= n; ++k)
-            g *= k;
-    } else {
-        for (int k = 3; k <= 2 * n + 1; k += 2)
-            g *= k;
-        pw *= std::sqrt(y);
-        g = std::ldexp(g, -(n + 1)) * Sqrt_Pi;
-    }
-    const Extended prefix = pw * ey / g;
+    // e^-y, which Q at df 1 (erfc alone, below r = 8) needs only for the
+    // prefix.
+    Extended ey = 0;
+    bool have_ey = false;
+    const auto e_y = [&] {
+        if (!have_ey) {
+            ey = Exp(-y);
+            have_ey = true;
+        }
+        return ey;
+    };
+    const auto prefix_of = [&] {
+        Extended pw = 1, g = 1;
+        for (int k = 1; k <= n; ++k)
+            pw *= y;
+        if (even) {
+            for (int k = 2; k <= n; ++k)
+                g *= k;
+        } else {
+            for (int k = 3; k <= 2 * n + 1; k += 2)
+                g *= k;
+            pw *= std::sqrt(y);
+            g = std::ldexp(g, -(n + 1)) * Sqrt_Pi;
+        }
+        return pw * e_y() / g;
+    };
     const Extended prefix_rel = (3 * n + 8) * U + Exp_Error;
     // Q by its finite sum, for any y.
     Extended T, rel;
@@ -753,37 +765,44 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper)
     if (even) {
         for (int k = n - 1; k >= 1; --k)
             s = 1 + s * (y / k);
-        T = ey * s;
+        T = e_y() * s;
         rel = (3 * n + 2) * U + Exp_Error;
     } else {
         for (int j = n - 1; j >= 1; --j)
             s = 1 + s * (y / (j + 0.5L));
         const Extended r = std::sqrt(y);
-        const Extended second = n > 0 ? ey * (2 * r / Sqrt_Pi * s) : 0;
+        const Extended second = n > 0 ? e_y() * (2 * r / Sqrt_Pi * s) : 0;
         Extended first, first_rel;
         if (r < 8) {
             first = std::erfc(r);
             first_rel = 16 * U;
         } else {
             const Bounded ex = Erfcx(r, y);
-            first = ey * ex.value;
+            first = e_y() * ex.value;
             first_rel = ex.error + Exp_Error + U;
         }
         T = first + second;
         rel = std::max(first_rel, (3 * n + 5) * U + Exp_Error) + (2 * y + 2) * U + U;
     }
     // P below the mode from its series where 1 - Q would cancel.
+    Extended prefix = std::numeric_limits<Extended>::quiet_NaN();
     if (y < a && !upper && !(1 - T >= 0.125L)) {
         const Bounded ss = Series_Sum(a, y);
         if (!std::isfinite(ss.error))
             return {};
+        prefix = prefix_of();
         T = prefix * (1 + ss.value);
         rel = prefix_rel + ss.error / (1 + ss.value) + 2 * U;
         t_upper = false;
     }
     if (!(T > 0))
         return {};
-    const Extended slope_t = a * prefix / T;  // x f(x) = a prefix
+    Extended slope_t = std::numeric_limits<Extended>::quiet_NaN();
+    if (want_slope) {
+        if (!(prefix >= 0))
+            prefix = prefix_of();
+        slope_t = a * prefix / T;  // x f(x) = a prefix
+    }
     if (t_upper == upper)
         return {T, 1.01L * rel, slope_t};
     const Extended M = 1 - T;

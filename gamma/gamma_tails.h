@@ -54,10 +54,11 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper,
 // whole df < 64 (a whole or half-whole), 2^-60 <= x <= 2000. `value` with
 // a bound on its relative error (to first order; products of two such
 // terms are far below 2^-120), and x f(x) / T(x) to a few dozen roundings
-// (for the reading of x); elsewhere rel_error is infinite.
+// (for the reading of x; NaN unless want_slope); elsewhere rel_error is
+// infinite.
 struct Direct_Tail {
     Extended value = 0;
     Extended rel_error = std::numeric_limits<Extended>::infinity();
     Extended slope = 0;
 };
-Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper);
+Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slope = true);
