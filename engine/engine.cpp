@@ -22,6 +22,7 @@
 
 #include "arbiter.h"
 #include "calc_error.h"
+#include "elementary.h"
 #include "engine_stats.h"
 #include "gamma_tails.h"
 #include "log_gamma.h"
@@ -122,7 +123,7 @@ int Side(const auto& call)
 // carries a few dozen roundings, far inside the 1.01 of its uses.
 Extended Slope_Of(const Fast_Tail& f, Extended a)
 {
-    return std::isnan(f.slope) ? a * std::exp(f.log_prefix - f.log_value) : f.slope;
+    return std::isnan(f.slope) ? a * special::Exp(f.log_prefix - f.log_value) : f.slope;
 }
 
 // x f(x) / T(x) in Temme's region (a >= 50, a/2 <= y <= 2a, where the
@@ -152,7 +153,7 @@ Bounded_Slope Stirling_Slope(Extended x, Extended a, Extended L, Extended e)
     const Extended l1 = std::log1p(mu);
     const Extended m = l1 - mu;
     const Extended main = a * m;
-    const Extended l2 = std::log(special::Two_Pi * a);
+    const Extended l2 = special::Log(special::Two_Pi * a);
     const Extended sigma = 1 / (12 * a) - 1 / (360 * a * a * a);
     const Extended prefix = (main - 0.5L * l2) - sigma;
     const Extended E = prefix - L;
@@ -163,7 +164,7 @@ Bounded_Slope Stirling_Slope(Extended x, Extended a, Extended L, Extended e)
                  1 / (1260 * a * a * a * a * a) + 8 * U * sigma +
                  U * (std::fabs(main - 0.5L * l2) + std::fabs(prefix)) + e + U * std::fabs(E) +
                  special::Lib_Error);
-    return {a * std::exp(E), error};
+    return {a * special::Exp(E), error};
 }
 
 // What the reading of x into extended may move ln T by: the extended x is
@@ -367,7 +368,7 @@ Answer Tail(const Question& q)
         } else if (L - e >= Log_Smallest) {
             // exp rounds once more; the logarithm's error is relative to first
             // order, 1.01 covers the second.
-            T = std::exp(L);
+            T = special::Exp(L);
             range = Relative_Range(T, 1.01L * e + 2 * U);
         }
     }
@@ -383,7 +384,7 @@ struct Log_Bounded {
 
 Log_Bounded Log_Difference(Extended L1, Extended e1, Extended L2, Extended e2)
 {
-    const Extended w = std::exp(L2 - L1);
+    const Extended w = special::Exp(L2 - L1);
     if (!(w < 1))
         return {-Inf, Inf};
     const Extended v = L1 + std::log1p(-w);
@@ -393,12 +394,12 @@ Log_Bounded Log_Difference(Extended L1, Extended e1, Extended L2, Extended e2)
 // ln(1 - e^L1 - e^L2), both tails below about 0.6.
 Log_Bounded Log_Middle(Extended L1, Extended e1, Extended L2, Extended e2)
 {
-    const Extended t1 = std::exp(L1), t2 = std::exp(L2);
+    const Extended t1 = special::Exp(L1), t2 = special::Exp(L2);
     const Extended r = (1 - t1) - t2;
     if (!(r > 0))
         return {-Inf, Inf};
     const Extended abs_error = t1 * (e1 + 2 * U) + t2 * (e2 + 2 * U) + 3 * U;
-    const Extended v = std::log(r);
+    const Extended v = special::Log(r);
     return {v, abs_error / r + U * (std::fabs(v) + 1)};
 }
 
@@ -429,7 +430,7 @@ Log_Bounded Fast_Interval(Extended a, Extended b, Extended df, Extended& log_pre
     }
     const Log_Bounded qb = tail(b, true, log_prefix_b);
     if (!(a > 0))
-        return {std::log1p(-std::exp(qb.value)), 2 * (qb.error + 2 * U)};
+        return {std::log1p(-special::Exp(qb.value)), 2 * (qb.error + 2 * U)};
     const Log_Bounded pa = tail(a, false, log_prefix_a);
     return Log_Middle(pa.value, pa.error, qb.value, qb.error);
 }
@@ -452,12 +453,12 @@ Answer Interval(const Question& q)
         if (std::isfinite(e) && a > 0)
             e += q.a.exact_in_extended
                      ? 0
-                     : Reading_Error(q.a, q.df.value / 2 * std::exp(log_prefix_a - L),
+                     : Reading_Error(q.a, q.df.value / 2 * special::Exp(log_prefix_a - L),
                                      q.df.value / 2);
         if (std::isfinite(e))
             e += q.b.exact_in_extended
                      ? 0
-                     : Reading_Error(q.b, q.df.value / 2 * std::exp(log_prefix_b - L),
+                     : Reading_Error(q.b, q.df.value / 2 * special::Exp(log_prefix_b - L),
                                      q.df.value / 2);
     }
     if (!q.log_result) {
@@ -476,7 +477,7 @@ Answer Interval(const Question& q)
         if (q.log_result)
             range = Absolute_Range(L, e);
         else if (L - e >= Log_Smallest)
-            range = Relative_Range(std::exp(L), 1.01L * e + 2 * U);
+            range = Relative_Range(special::Exp(L), 1.01L * e + 2 * U);
     }
     const Label l = Decide(
         range, q.digits,
@@ -487,7 +488,7 @@ Answer Interval(const Question& q)
             return Arbiter_Interval_Label(Exact(q.a), Exact(q.b), Exact(q.df), q.log_result,
                                           q.digits);
         });
-    const Extended v = range ? (q.log_result ? L : std::exp(L)) : Extended_Of_Label(l);
+    const Extended v = range ? (q.log_result ? L : special::Exp(L)) : Extended_Of_Label(l);
     return One(l, v);
 }
 
@@ -539,7 +540,7 @@ Answer Density(const Question& q)
         return Fault_Answer(Fault::Density_Too_Small);
     Extended v = Extended_Of_Label(l);
     if (x.value > 0 && q.df.value > 0)
-        v = q.log_result ? log_estimate : std::exp(log_estimate);
+        v = q.log_result ? log_estimate : special::Exp(log_estimate);
     return One(l, v);
 }
 
@@ -556,7 +557,7 @@ Extended Start_Log_Gamma(Extended a)
         product *= a;
         a += 1;
     }
-    return (a - 0.5L) * std::log(a) - std::log(product) - a + 0.918938533204672741780329736406L +
+    return (a - 0.5L) * special::Log(a) - special::Log(product) - a + 0.918938533204672741780329736406L +
            1 / (12 * a) - 1 / (360 * a * a * a);
 }
 
@@ -635,7 +636,7 @@ Start Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
         const Extended log_gamma = Start_Log_Gamma(a);
         Extended y = std::max(wh / 2, 2 * a);
         for (int i = 0; i < 2 && y + 1 - a > 0; ++i) {
-            const Extended F = a * std::log(y) - y - log_gamma - std::log(y + 1 - a) - log_t;
+            const Extended F = a * special::Log(y) - y - log_gamma - special::Log(y + 1 - a) - log_t;
             const Extended dF = a / y - 1 - 1 / (y + 1 - a);
             y -= F / dF;
         }
@@ -646,7 +647,7 @@ Start Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
         const Extended log_gamma = Start_Log_Gamma(a);
         Extended y = -log_t;
         for (int i = 0; i < 4; ++i)
-            y = -log_t + (a - 1) * std::log(y) - log_gamma;
+            y = -log_t + (a - 1) * special::Log(y) - log_gamma;
         if (y > a)
             return {0, 2 * y};
     }
@@ -671,7 +672,7 @@ Extended One_Df_Start(Extended log_t, Extended t, bool upper)
     if (!(log_t >= -11000) || !(log_t <= -Ln2))
         return std::numeric_limits<Extended>::quiet_NaN();
     if (!(t > 0))
-        t = std::exp(log_t);
+        t = special::Exp(log_t);
     constexpr Extended Sqrt_Half = 0.707106781186547524400844362104849039L;
     Extended w;
     if (upper) {
@@ -686,7 +687,7 @@ Extended One_Df_Start(Extended log_t, Extended t, bool upper)
     const Extended F = (upper ? std::erfc(w) : std::erf(w)) - t;
     const Extended dF =
         (upper ? -1.12837916709551257389615890312L : 1.12837916709551257389615890312L) *
-        std::exp(-w * w);
+        special::Exp(-w * w);
     const Extended u = F / dF;
     w -= u / (1 + w * u);
     return 2 * w * w;
@@ -710,8 +711,8 @@ struct Log_Tail {
 // The tail itself where gamma_tails.h gives it (whole df < 64, 2^-60 <= x
 // <= 2000: finite sums and the series, no logarithm of the prefix), then
 // its logarithm: ln(T (1 + r)) = ln T + ln(1 + r), |ln(1 + r)| <= 1.01 |r|
-// for the tiny relative bound r, and the library's logarithm Lib_Error
-// relative (gamma_tails.h). Elsewhere the logarithm of the tail directly,
+// for the tiny relative bound r, and the logarithm's error (special::Log's
+// Log_Error, counted as Lib_Error, which is larger) relative. Elsewhere the logarithm of the tail directly,
 // and also for the upper tail of even df <= 40 from the mean to y = 1000,
 // whose finite sum in logarithms gives the slope without an exponential
 // (`even_sum`: df one of 2, 4, ..., 40).
@@ -736,7 +737,7 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
     const bool log_sum = even_sum && upper && x / 2 >= a && x <= 2000;
     const Direct_Tail d = log_sum ? Direct_Tail{} : Fast_Direct_Tail(x, df, upper);
     if (std::isfinite(d.rel_error) && d.value > 0) {
-        const Extended L = std::log(d.value);
+        const Extended L = special::Log(d.value);
         return {L, 1.01L * d.rel_error + special::Lib_Error * std::fabs(L), d.slope, 64 * U, x};
     }
     const bool uniform = a >= 50 && x >= a && x <= 4 * a;
@@ -768,7 +769,7 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
                                  U * (std::fabs(part) + std::fabs(E));
         const Extended error = 1.01L * (previous->slope_error + E_error + special::Lib_Error);
         if (r > -0.5L && error <= 1e-6L)
-            return {f.log_value, f.error, previous->slope * std::exp(E), error, x};
+            return {f.log_value, f.error, previous->slope * special::Exp(E), error, x};
     }
     const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
     return {f.log_value, f.error, std::isfinite(f.error) ? Slope_Of(f, a) : 0, 64 * U, x,
@@ -850,8 +851,8 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
         // Q = e^-y in closed form: the upper quantile is -2 ln t, twice the
         // logarithm given (exact), so its relative error is ln t's over
         // |ln t|. The lower one, P = 1 - e^-y = t: y = -log1p(-t) with t =
-        // e^(ln t) carrying ln t's error plus the exponential's (2 ulp, 4 U,
-        // as gamma_tails.h takes the library's functions) relative; for
+        // e^(ln t) carrying ln t's error plus the exponential's (counted
+        // as 4 U, Lib_Error, above special::Exp's Exp_Error) relative; for
         // t <= 1/2 the relative condition of -log1p(-t) in t,
         // t / ((1 - t) (-log1p(-t))), is below 1/(1 - t) <= 2, and log1p
         // adds 4 U more, the product none; 1.01 covers the second order.
@@ -860,7 +861,7 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
             if (x > 0 && std::isfinite(x))
                 return {x, 1.01L * log_t_error / -log_t + U};
         } else {
-            t = std::exp(log_t);
+            t = special::Exp(log_t);
             const Extended x = -2 * std::log1p(-t);
             if (x >= Smallest && std::isfinite(x) && t <= 0.5L)
                 return {x, 1.01L * (2 * (log_t_error + 4 * U) + 5 * U)};
@@ -877,13 +878,13 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
         if (start.x >= 4 * Smallest && std::isfinite(start.x)) {
             x = start.x;
         } else {
-            const Extended log_x = start.x > 0 ? std::log(start.x) : start.log_x;
+            const Extended log_x = start.x > 0 ? special::Log(start.x) : start.log_x;
             // A start below the range (only df <= 1 has such quantiles: for
             // df >= 2 the lower quantile is above 2t) is left to the
             // caller's range test.
             if (!upper && df <= 1 && !(log_x > Log_Smallest + 1))
-                return {std::exp(log_x), Inf};
-            x = std::exp(log_x);
+                return {special::Exp(log_x), Inf};
+            x = special::Exp(log_x);
         }
     }
     Extended lo = 0, hi = Inf;
@@ -935,7 +936,7 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
             const Extended h_bend = 1 + x * bend;
             const Extended den = 2 - g * h_bend / h1;
             const Extended step = den > 0 ? 2 * g / (h1 * den) : g / h1;
-            next = x * std::exp(-std::max<Extended>(-50, std::min<Extended>(50, step)));
+            next = x * special::Exp(-std::max<Extended>(-50, std::min<Extended>(50, step)));
         }
         if (!(next > lo && next < hi)) {
             if (!std::isfinite(hi))
@@ -965,16 +966,16 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
     Extended log_t, log_t_error, t_value = std::numeric_limits<Extended>::quiet_NaN();
     if (q.log_p) {
         small = pv <= -Ln2;
-        log_t = small ? pv : std::log(-std::expm1(pv));
+        log_t = small ? pv : special::Log(-std::expm1(pv));
         const Extended read = p.exact_in_extended ? 0 : U * std::fabs(pv);
         log_t_error = small ? read
                             : U * (std::fabs(log_t) + 3) +
-                                  read * std::exp(pv) / -std::expm1(pv) * 1.01L;
+                                  read * special::Exp(pv) / -std::expm1(pv) * 1.01L;
     } else {
         small = pv <= 0.5L;
         const Extended t = small ? pv : 1 - pv;
         t_value = t;
-        log_t = std::log(t);
+        log_t = special::Log(t);
         log_t_error = U * (std::fabs(log_t) + 1) + (p.exact_in_extended ? 0 : 1.01L * U * pv / t);
     }
     const bool fast_upper = upper == small;
@@ -982,7 +983,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
     Extended value = 0;
     if (q.df.exact_in_extended && std::isfinite(log_t) && std::isfinite(log_t_error)) {
         Fast_Root r = Fast_Quantile(log_t, log_t_error, t_value, q.df.value, fast_upper, q.digits);
-        if (!fast_upper && !(r.x > 0 && std::log(r.x) > Log_Smallest + 1) && q.df.value == 1) {
+        if (!fast_upper && !(r.x > 0 && special::Log(r.x) > Log_Smallest + 1) && q.df.value == 1) {
             // Only one degree of freedom has quantiles this small (the lower
             // quantile is about pi t^2 / 2 there; for df >= 2 it is above
             // 2t): P(1/2, y) = erf(sqrt y) = 2 sqrt(y / pi) (1 - y/3 + ...),
@@ -994,7 +995,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
                 fault = Fault::Underflow;
                 return std::nullopt;
             }
-            r = {std::exp(log_x), log_x - e >= Log_Smallest ? 1.01L * e + 2 * U : Inf};
+            r = {special::Exp(log_x), log_x - e >= Log_Smallest ? 1.01L * e + 2 * U : Inf};
         }
         value = r.x;
         if (std::isfinite(r.bound)) {
