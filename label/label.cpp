@@ -29,11 +29,26 @@ constexpr std::array<Extended, Exact_Tens + 1> Tens = [] {
 }();
 constexpr Extended Power_Of_Ten(int k) { return Tens[static_cast<std::size_t>(k)]; }
 
-// v * 10^k by multiplications or divisions with exact powers 10^j (j <= 27),
-// each rounding once: `roundings` counts them, so the result is within
-// (1 + 2^-64)^roundings of the exact product (no step leaves the normal
-// range for the values the quick test admits).
-Extended Scale(Extended v, long k, int& roundings)
+// 10^(27 i) for 0 <= i < Big_Count, each the product of the one before and
+// the exact 10^27 rounded once to nearest. The product of two extended
+// values is exact in 128 bits before that rounding, so the entry is the same
+// whether the compiler folds the product or the processor computes it.
+// Big[0] and Big[1] are exact, and Big[i] is within a factor (1 + u)^(i-1)
+// of 10^(27 i). With k = 27 i + r (r < 27) below Table_Reach, 10^k is at
+// most 10^4913, below the largest extended value (about 1.19 10^4932).
+constexpr int Big_Count = 182;
+constexpr std::array<Extended, Big_Count> Big = [] {
+    std::array<Extended, Big_Count> t{};
+    Extended p = 1;
+    for (int i = 0; i < Big_Count; ++i, p *= Power_Of_Ten(Exact_Tens))
+        t[static_cast<std::size_t>(i)] = p;
+    return t;
+}();
+constexpr long Table_Reach = long{Exact_Tens} * Big_Count;
+
+// v * 10^k by steps of exact powers 10^j (j <= 27), each multiplication or
+// division rounding once: `roundings` counts them.
+Extended Scale_By_Steps(Extended v, long k, int& roundings)
 {
     roundings = 0;
     while (k > 0) {
@@ -49,6 +64,26 @@ Extended Scale(Extended v, long k, int& roundings)
         ++roundings;
     }
     return v;
+}
+
+// v * 10^k within a factor (1 + 2^-64)^roundings of the exact product (no
+// step leaves the normal range for the values the quick test admits). For
+// 0 <= k <= 27 one product with the exact 10^k (one rounding); for
+// 27 < k < Table_Reach, k = 27 i + r, one product with the factor
+// Big[i] 10^r, whose i - 1 roundings in Big[i] and one in its own product
+// make i, so i + 1 in all; otherwise by steps.
+inline Extended Scale(Extended v, long k, int& roundings)
+{
+    if (k >= 0 && k <= Exact_Tens) {
+        roundings = 1;
+        return v * Power_Of_Ten(static_cast<int>(k));
+    }
+    if (k > Exact_Tens && k < Table_Reach) {
+        const long i = k / Exact_Tens, r = k % Exact_Tens;
+        roundings = static_cast<int>(i) + 1;
+        return v * (Big[static_cast<std::size_t>(i)] * Power_Of_Ten(static_cast<int>(r)));
+    }
+    return Scale_By_Steps(v, k, roundings);
 }
 
 Label Finite_Label(bool negative, std::string&& digits, std::int64_t exponent)
@@ -95,19 +130,6 @@ void Printed_Digits(Extended v, int precision, std::string& digits, std::int64_t
     exponent = std::strtoll(p + 1, nullptr, 10) + 1;
 }
 
-// The quick test below avoids std::floor and conversions to integer types:
-// on x87 each changes the control word twice, which costs more than the
-// rest of the test.
-//
-// e with 2^(e-1) <= v < 2^e for a normal v > 0, from its exponent field.
-long Binary_Exponent(Extended v)
-{
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &v, sizeof bytes);
-    const unsigned field = (static_cast<unsigned>(bytes[9] & 0x7f) << 8) | bytes[8];
-    return static_cast<long>(field) - 16382;
-}
-
 // floor(v + 1/2) for 0 <= v < 2^62: v + 2^63 has unit last place 1, so the
 // sum rounds v to a whole number d (to nearest, ties to even) and the
 // difference with 2^63 is exact; v - d is then exact (|v - d| <= 1/2 and v
@@ -115,27 +137,26 @@ long Binary_Exponent(Extended v)
 // down goes up. (v + 1/2 itself is exact for v < 2^62.)
 Extended Round_Half_Up(Extended v)
 {
-    constexpr Extended Big = 0x1p63L;
-    Extended d = (v + Big) - Big;
+    constexpr Extended Two_63 = 0x1p63L;
+    Extended d = (v + Two_63) - Two_63;
     if (v - d == 0.5L)
         d += 1;
     return d;
 }
 
-// A whole extended number 0 <= d < 2^63 as an integer: its 64-bit
-// significand (integer bit explicit) shifted by its exponent.
-std::uint64_t Whole_Bits(Extended d)
-{
-    if (d == 0)
-        return 0;
-    std::uint64_t m = 0;
-    std::memcpy(&m, &d, sizeof m);
-    return m >> (64 - Binary_Exponent(d));
-}
+// 10^k as integers, 0 <= k <= 19.
+constexpr std::array<std::uint64_t, 20> Whole_Tens = [] {
+    std::array<std::uint64_t, 20> t{};
+    std::uint64_t p = 1;
+    for (std::size_t i = 0; i < t.size(); ++i, p *= 10)
+        t[i] = p;
+    return t;
+}();
 
-// The decimal digits of u > 0, without leading zeros: two at a time, which
-// halves the chain of dependent divisions.
-std::string Decimal_Digits(std::uint64_t u)
+// The n decimal digits of q < 10^n (leading zeros kept) into out[0, n),
+// two at a time from the right, which halves the chain of dependent
+// divisions (each a multiplication by the compiler).
+void Write_Digits(std::uint64_t q, int n, char* out)
 {
     static constexpr std::array<char, 200> Pairs = [] {
         std::array<char, 200> t{};
@@ -145,21 +166,126 @@ std::string Decimal_Digits(std::uint64_t u)
         }
         return t;
     }();
-    char buf[24];
-    int k = 24;
-    while (u >= 100) {
-        const std::size_t r = static_cast<std::size_t>(u % 100);
-        u /= 100;
-        buf[--k] = Pairs[2 * r + 1];
-        buf[--k] = Pairs[2 * r];
+    int k = n;
+    while (k >= 2) {
+        const std::size_t r = static_cast<std::size_t>(q % 100);
+        q /= 100;
+        out[--k] = Pairs[2 * r + 1];
+        out[--k] = Pairs[2 * r];
     }
-    if (u >= 10) {
-        buf[--k] = Pairs[2 * u + 1];
-        buf[--k] = Pairs[2 * u];
-    } else {
-        buf[--k] = static_cast<char>('0' + u);
+    if (k == 1)
+        out[0] = static_cast<char>('0' + q);
+}
+
+__extension__ using Wide = unsigned __int128;
+
+// 5^k for 0 <= k <= 27 (5^27 < 2^63).
+constexpr std::array<std::uint64_t, Exact_Tens + 1> Fives = [] {
+    std::array<std::uint64_t, Exact_Tens + 1> t{};
+    std::uint64_t p = 1;
+    for (std::size_t i = 0; i < t.size(); ++i, p *= 5)
+        t[i] = p;
+    return t;
+}();
+
+// The fields of an extended value, read from its bytes: the 64-bit
+// significand (integer bit explicit) and the sign with the 15-bit exponent.
+// The quick test reads its arguments so, in integers, rather than loading
+// them on the x87 and taking std::floor or converting to integers (each
+// such step changes the control word twice; its scaled path converts once,
+// after it has decided).
+struct Bits {
+    std::uint64_t significand;
+    unsigned sign_exponent;
+
+    explicit Bits(const Extended& v)
+    {
+        unsigned char bytes[sizeof(Extended)];
+        std::memcpy(bytes, &v, sizeof bytes);
+        std::memcpy(&significand, bytes, sizeof significand);
+        sign_exponent = (static_cast<unsigned>(bytes[9]) << 8) | bytes[8];
     }
-    return std::string(buf + k, buf + 24);
+    bool Negative() const { return (sign_exponent >> 15) != 0; }
+    unsigned Field() const { return sign_exponent & 0x7fff; }
+    // Normal and finite: a nonzero exponent below the all-ones one, and
+    // the integer bit set.
+    bool Normal() const { return Field() != 0 && Field() != 0x7fff && (significand >> 63) != 0; }
+    // e with 2^(e-1) <= |v| < 2^e, for a normal v.
+    long Binary_Exponent() const { return static_cast<long>(Field()) - 16382; }
+    // |v| <= |w| for normal v and w: the exponents, then the significands.
+    friend bool Not_Above(const Bits& v, const Bits& w)
+    {
+        return v.Field() != w.Field() ? v.Field() < w.Field() : v.significand <= w.significand;
+    }
+};
+
+// A first guess at E with 10^(E-1) <= |v| < 10^E, from the binary exponent
+// e (2^(e-1) <= |v| < 2^e): the decade of 2^(e-1), floor((e - 1) log10(2))
+// + 1, with 1292913986 / 2^32 for log10(2) (to 5e-11). Its users mend it,
+// so it need not be exact.
+long Decimal_Exponent_Guess(long e)
+{
+    return static_cast<long>(((e - 1) * 1292913986LL) >> 32) + 1;
+}
+
+// An N-digit label of a positive value: its digits as the whole number
+// 10^(N-1) <= q < 10^N and its exponent.
+struct Rounded {
+    std::uint64_t q;
+    long exponent;
+    friend bool operator==(const Rounded&, const Rounded&) = default;
+};
+
+// The N-digit label of |v| for a normal v (N <= 18) in exact integer
+// arithmetic, when its exponent E (10^(E-1) <= |v| < 10^E) has 0 <= N - E <=
+// 27; false otherwise. `E` is a first guess. With |v| = m 2^b (m the 64-bit
+// significand, integer bit explicit) and k = N - E, |v| 10^k = m 5^k 2^(b+k):
+// the product p = m 5^k is below 2^127, exact in 128 bits, so x = |v| 10^k =
+// p / 2^t with t = -(b + k), and floor(x) = p >> t. E is right when
+// 10^(N-1) <= floor(x) < 10^N (those bounds are whole, so floor(x) meets
+// them as x does); otherwise it moves by one toward the right one, which it
+// reaches or leaves the range of k. For t <= 0, x >= p >= m >= 2^63 > 10^N;
+// for t >= 128, x < 2^-1 < 10^(N-1). The label's digits are then
+// floor(x + 1/2) = (p + 2^(t-1)) >> t (an exact half rounds up, away from
+// zero), which is 10^N only when x rounds up to the next decade, whose
+// label is 10...0 with exponent E + 1.
+// (Inlined: called twice on the common path, it is a few instructions.)
+[[gnu::always_inline]] inline bool Round_Exactly(const Bits& v, int n, long E, Rounded& out)
+{
+    const std::uint64_t m = v.significand;
+    const long b = v.Binary_Exponent() - 64;
+    const std::uint64_t low_end = Whole_Tens[static_cast<std::size_t>(n - 1)];
+    const std::uint64_t high_end = Whole_Tens[static_cast<std::size_t>(n)];
+    for (;;) {
+        const long k = n - E;
+        if (k < 0 || k > Exact_Tens)
+            return false;
+        const Wide p = Wide{m} * Fives[static_cast<std::size_t>(k)];
+        const long t = -(b + k);
+        if (t <= 0) {
+            ++E;
+            continue;
+        }
+        if (t >= 128) {
+            --E;
+            continue;
+        }
+        const Wide f = p >> t;
+        if (f < low_end) {
+            --E;
+            continue;
+        }
+        if (f >= high_end) {
+            ++E;
+            continue;
+        }
+        const std::uint64_t q = static_cast<std::uint64_t>((p + (Wide{1} << (t - 1))) >> t);
+        if (q == high_end)
+            out = {low_end, E + 1};
+        else
+            out = {q, E};
+        return true;
+    }
 }
 
 // The most significant digits an extended value can have: 2^-16445 (the
@@ -248,41 +374,75 @@ Label Label_Of_Extended(Extended v, int n)
     return Round_Digits(out.negative, std::move(digits), exponent, n);
 }
 
-// The quick test. lo and hi are scaled by exact powers of ten to N digits
-// before the point: c roundings in all, so the computed scaled value s(v)
-// satisfies |s(v) - v 10^k| <= ((1 + u)^c - 1) v 10^k < (c + 1) u v 10^k
-// (u = 2^-64, c below 200 for any extended v). Widening by w = (c + 4) 2^-63
-// (a multiple of 2^-63, so 1 - w and 1 + w are exact) covers that and the
+// The quick test, for N <= 18 and normal ends. Where both ends lie within
+// reach of Round_Exactly (for 9 digits, from 10^-19 to 10^9), their labels
+// are exact and the interval's label is theirs if they agree: rounding is
+// monotone, so every real between has it too. Otherwise lo and hi are
+// scaled by powers of ten to N digits before the point (Scale): c roundings
+// in all, so the computed scaled value s(v) satisfies
+// |s(v) - v 10^k| <= ((1 + u)^c - 1) v 10^k < (c + 1) u v 10^k (u = 2^-64,
+// c below 200 for any extended v). Widening by w = (c + 4) 2^-63 (a
+// multiple of 2^-63, so 1 - w and 1 + w are exact) covers that and the
 // rounding of the product with 1 -+ w: the computed s(lo)(1 - w) is at most
 // lo 10^k and s(hi)(1 + w) at least hi 10^k. Both below 10^18 < 2^60, so
 // adding 1/2 and taking the floor are exact, and equal floors within one
 // decade [10^(N-1), 10^N) mean every real between rounds to the same N
 // digits. Narrowing by the same w gives a core surely inside [lo, hi]: a
-// midpoint k + 1/2 strictly inside the core proves two labels. Anything else
-// (a midpoint within the widening, or a power of ten within reach) goes to
-// the exact expansion.
+// midpoint j + 1/2 strictly inside the core proves two labels. Anything
+// else (a midpoint within the widening, or a power of ten within reach)
+// goes to the exact expansion.
+//
+// Every path returns the one object `result`, so the label is built where
+// the caller receives it, its digits written into the string in place.
 std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
 {
+    std::optional<Label> result;
+    // The label of N digits, the whole number 10^(N-1) <= q < 10^N.
+    const auto finite = [&](bool negative, std::uint64_t q, std::int64_t exponent) {
+        Label& l = result.emplace();
+        l.kind = Label::Kind::Finite;
+        l.negative = negative;
+        l.exponent = exponent;
+        l.digits.resize(static_cast<std::size_t>(n));
+        Write_Digits(q, n, l.digits.data());
+    };
+    constexpr int Quick_Digits = 18;
+    // First from the bits alone: ends of one sign, both normal, in order
+    // (|lo| <= |hi| when positive, |hi| <= |lo| when negative) and within
+    // reach of Round_Exactly. Anything else goes the long way below.
+    if (n <= Quick_Digits) {
+        const Bits a(lo), b(hi);
+        if (a.Negative() == b.Negative() && a.Normal() && b.Normal()) {
+            const Bits& small = a.Negative() ? b : a;
+            const Bits& large = a.Negative() ? a : b;
+            Rounded r_small{}, r_large{};
+            if (Not_Above(small, large) &&
+                Round_Exactly(small, n, Decimal_Exponent_Guess(small.Binary_Exponent()), r_small) &&
+                Round_Exactly(large, n, r_small.exponent, r_large)) {
+                if (r_small == r_large)
+                    finite(a.Negative(), r_small.q, r_small.exponent);
+                return result;
+            }
+        }
+    }
     if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi))
-        return std::nullopt;
-    if (lo == 0 && hi == 0)
-        return Label{};
+        return result;
+    if (lo == 0 && hi == 0) {
+        result.emplace();
+        return result;
+    }
     if (lo <= 0 && hi >= 0)
-        return std::nullopt;
+        return result;
     const bool negative = hi < 0;
     if (negative) {
         const Extended t = -lo;
         lo = -hi;
         hi = t;
     }
-    constexpr int Quick_Digits = 18;
     if (n <= Quick_Digits && lo >= 0x1p-16382L) {
-        // 10^(E-1) <= lo < 10^E, first from the binary exponent (2^(e2-1)
-        // <= lo < 2^e2, and 1292913986 / 2^32 is log10(2) to 5e-11), then
-        // mended until the scaled value lies in [10^(N-1), 10^N): so the
-        // first guess need not be exact.
-        const long e2 = Binary_Exponent(lo);
-        long E = static_cast<long>(((e2 - 1) * 1292913986LL) >> 32) + 1;
+        // 10^(E-1) <= lo < 10^E, first guessed, then mended until the
+        // scaled value lies in [10^(N-1), 10^N).
+        long E = Decimal_Exponent_Guess(Bits(lo).Binary_Exponent());
         const Extended low_end = Power_Of_Ten(n - 1), high_end = Power_Of_Ten(n);
         int c = 0;
         Extended s_lo = Scale(lo, n - E, c);
@@ -303,20 +463,20 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
             const Extended d_lo = Round_Half_Up(m_lo);
             const Extended d_hi = Round_Half_Up(m_hi);
             if (d_lo == d_hi) {
-                std::string digits = Decimal_Digits(Whole_Bits(d_lo));
-                long exponent = E;
-                if (digits.size() > static_cast<std::size_t>(n)) {  // rounded up to 10^N
-                    digits.resize(static_cast<std::size_t>(n));
-                    ++exponent;
-                }
-                return Finite_Label(negative, std::move(digits), exponent);
+                // A whole number below 2^60: converted exactly.
+                const auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(d_lo));
+                if (q == Whole_Tens[static_cast<std::size_t>(n)])  // rounded up to 10^N
+                    finite(negative, Whole_Tens[static_cast<std::size_t>(n - 1)], E + 1);
+                else
+                    finite(negative, q, E);
+                return result;
             }
             const Extended core_lo = s_lo * (1 + w), core_hi = s_hi * (1 - w);
             if (core_hi - core_lo >= 1)
-                return std::nullopt;
+                return result;
             const Extended h = d_lo + 0.5L;
             if (h > core_lo && h <= core_hi)
-                return std::nullopt;
+                return result;
         } else if (m_lo >= high_end - 0.5L && m_hi >= high_end) {
             // Across the power of ten 10^E (as for probabilities next to
             // 1): every real from the midpoint below it, (10^N - 1/2)
@@ -327,17 +487,17 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
             const Extended s_next = Scale(hi, n - E - 1, c_next);
             const Extended m_next = s_next * (1 + (c_next + 4) * 0x1p-63L);
             if (m_next < low_end + 0.5L) {
-                std::string digits(static_cast<std::size_t>(n), '0');
-                digits[0] = '1';
-                return Finite_Label(negative, std::move(digits), E + 1);
+                finite(negative, Whole_Tens[static_cast<std::size_t>(n - 1)], E + 1);
+                return result;
             }
         }
     }
     Label a = Label_Of_Extended(lo, n), b = Label_Of_Extended(hi, n);
-    if (!(a == b))
-        return std::nullopt;
-    a.negative = negative;
-    return a;
+    if (a == b) {
+        a.negative = negative;
+        result = std::move(a);
+    }
+    return result;
 }
 
 Extended Extended_Of_Label(const Label& label)

@@ -160,6 +160,58 @@ TEST(Label_Exact, CertaintyBesideMidpointsAgreesWithTheExactLabels)
     EXPECT_GT(open, 10000);
 }
 
+// Beside every power of ten 10^j from 10^-40 to 10^30 and a few far out:
+// values a fraction f of a unit in digit N + 1 above or below it (made from
+// their decimal text), where the first guess at the decade is one too low
+// and the scaled value lies just above 10^N, or the value rounds up into
+// the next decade; and intervals from d 10^j to d 10^(j+s), whose ends have
+// the same digits in different decades. The certainty test answers as the
+// exact labels of the two ends do.
+TEST(Label_Exact, CertaintyAcrossPowersOfTenAgreesWithTheExactLabels)
+{
+    std::vector<long> decades;
+    for (long j = -40; j <= 30; ++j)
+        decades.push_back(j);
+    for (const long j : {-4900L, -1000L, -300L, 300L, 1000L, 4900L})
+        decades.push_back(j);
+    int certain = 0, open = 0;
+    const auto check = [&](Extended a, Extended b, int n) {
+        const Label la = Label_Of_Extended(a, n), lb = Label_Of_Extended(b, n);
+        const std::optional<Label> got = Label_If_Certain(a, b, n);
+        if (la == lb) {
+            ASSERT_EQ(got, la) << std::hexfloat << a << " " << b << " N " << n;
+            ++certain;
+        } else {
+            ASSERT_FALSE(got.has_value()) << std::hexfloat << a << " " << b << " N " << n;
+            ++open;
+        }
+    };
+    for (int n = 1; n <= 18; ++n) {
+        const std::string ones = "1" + std::string(static_cast<std::size_t>(n), '0');
+        const std::string nines(static_cast<std::size_t>(n), '9');
+        for (const long j : decades) {
+            const std::string e = "e" + std::to_string(j - n);
+            for (const char* f : {".3", ".5", ".7", ".9", "3", "5", "7"}) {
+                for (const std::string& text : {ones + f + e, nines + f + e}) {
+                    const Extended v = std::strtold(text.c_str(), nullptr);
+                    const Extended up = std::nextafter(v, HUGE_VALL);
+                    check(v, v, n);
+                    check(v, up, n);
+                    check(-up, -v, n);
+                }
+            }
+            for (const int s : {1, 2}) {
+                const std::string d = "123456789012345678";
+                const std::string head = d.substr(0, static_cast<std::size_t>(n));
+                check(std::strtold((head + "e" + std::to_string(j - n)).c_str(), nullptr),
+                      std::strtold((head + "e" + std::to_string(j - n + s)).c_str(), nullptr), n);
+            }
+        }
+    }
+    EXPECT_GT(certain, 10000);
+    EXPECT_GT(open, 2000);
+}
+
 // Wide intervals are open, an interval across zero is open, one at zero is
 // Zero; labels of more digits than the quick test takes.
 TEST(Label_Exact, EdgesOfTheCertaintyTest)
