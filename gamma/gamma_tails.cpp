@@ -731,18 +731,11 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slop
     const Extended a = df / 2;
     const int n = d / 2;
     const bool even = d % 2 == 0;
-    // e^-y, which Q at df 1 (erfc alone, below r = 8) needs only for the
-    // prefix.
-    Extended ey = 0;
-    bool have_ey = false;
-    const auto e_y = [&] {
-        if (!have_ey) {
-            ey = Exp(-y);
-            have_ey = true;
-        }
-        return ey;
-    };
-    const auto prefix_of = [&] {
+    // e^-y; Q at df 1 below r = 8 is erfc alone and needs it only for the
+    // prefix (the slope, or P's series below a).
+    const bool need_ey = want_slope || d != 1 || x >= 128 || (!upper && y < a);
+    const Extended ey = need_ey ? Exp(-y) : 0;
+    const auto prefix_of = [y, n, even, ey] {
         Extended pw = 1, g = 1;
         for (int k = 1; k <= n; ++k)
             pw *= y;
@@ -753,9 +746,9 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slop
             for (int k = 3; k <= 2 * n + 1; k += 2)
                 g *= k;
             pw *= std::sqrt(y);
-            g = std::ldexp(g, -(n + 1)) * Sqrt_Pi;
+            g = g * elementary::Power_Of_Two(-(n + 1)) * Sqrt_Pi;  // the power exact
         }
-        return pw * e_y() / g;
+        return pw * ey / g;
     };
     const Extended prefix_rel = (3 * n + 8) * U + Exp_Error;
     // Q by its finite sum, for any y.
@@ -765,20 +758,20 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slop
     if (even) {
         for (int k = n - 1; k >= 1; --k)
             s = 1 + s * (y / k);
-        T = e_y() * s;
+        T = ey * s;
         rel = (3 * n + 2) * U + Exp_Error;
     } else {
         for (int j = n - 1; j >= 1; --j)
             s = 1 + s * (y / (j + 0.5L));
         const Extended r = std::sqrt(y);
-        const Extended second = n > 0 ? e_y() * (2 * r / Sqrt_Pi * s) : 0;
+        const Extended second = n > 0 ? ey * (2 * r / Sqrt_Pi * s) : 0;
         Extended first, first_rel;
         if (r < 8) {
             first = std::erfc(r);
             first_rel = 16 * U;
         } else {
             const Bounded ex = Erfcx(r, y);
-            first = e_y() * ex.value;
+            first = ey * ex.value;
             first_rel = ex.error + Exp_Error + U;
         }
         T = first + second;
