@@ -372,9 +372,9 @@ Answer Tail(const Question& q)
             range = Relative_Range(T, 1.01L * e + 2 * U);
         }
     }
-    const Label l = Decide(range, q.digits, arbiter_sign, arbiter_label);
+    Label l = Decide(range, q.digits, arbiter_sign, arbiter_label);
     const Extended v = range ? (q.log_result ? L : T) : Extended_Of_Label(l);
-    return One(l, v);
+    return One(std::move(l), v);
 }
 
 // ln(e^L1 - e^L2) for L1 > L2 with the errors e1, e2 of the two logarithms.
@@ -479,7 +479,7 @@ Answer Interval(const Question& q)
         else if (L - e >= Log_Smallest)
             range = Relative_Range(special::Exp(L), 1.01L * e + 2 * U);
     }
-    const Label l = Decide(
+    Label l = Decide(
         range, q.digits,
         [&](const Exact_Number& m) {
             return Arbiter_Interval_Sign(Exact(q.a), Exact(q.b), Exact(q.df), m, q.log_result);
@@ -489,7 +489,7 @@ Answer Interval(const Question& q)
                                           q.digits);
         });
     const Extended v = range ? (q.log_result ? L : special::Exp(L)) : Extended_Of_Label(l);
-    return One(l, v);
+    return One(std::move(l), v);
 }
 
 // ------------------------------------------------------------ the density
@@ -535,13 +535,13 @@ Answer Density(const Question& q)
             return Fault_Answer(Fault::Density_Too_Small);
     }
     Count_Arbiter();
-    const Label l = Arbiter_Density_Label(Exact(x), Exact(q.df), q.log_result, q.digits);
+    Label l = Arbiter_Density_Label(Exact(x), Exact(q.df), q.log_result, q.digits);
     if (near_bottom && !(Extended_Of_Label(l) >= Smallest))
         return Fault_Answer(Fault::Density_Too_Small);
     Extended v = Extended_Of_Label(l);
     if (x.value > 0 && q.df.value > 0)
         v = q.log_result ? log_estimate : special::Exp(log_estimate);
-    return One(l, v);
+    return One(std::move(l), v);
 }
 
 // ------------------------------------------------------------ quantiles
@@ -1019,7 +1019,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
             return std::nullopt;
         }
     }
-    const Label l = Decide(
+    Label l = Decide(
         range, q.digits,
         [&](const Exact_Number& m) {
             // T falls with x for the upper tail: T(m) > p puts the root above
@@ -1040,7 +1040,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
             value = Extended_Of_Label(
                 Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, 21));
     }
-    return Decision{l, value};
+    return Decision{std::move(l), value};
 }
 
 bool Valid_Probability(const Question& q, const Typed_Number& p)
@@ -1230,9 +1230,8 @@ Answer Ask_In_Any_Range(const Question& q)
             if (!Valid_Probability(q, q.a))
                 return Fault_Answer(Fault::Invalid_Op);
             Fault fault{};
-            const std::optional<Decision> d = Quantile(q.a, q, q.form == Form::Upper_Quantile,
-                                                       fault);
-            return d ? One(d->label, d->value) : Fault_Answer(fault);
+            std::optional<Decision> d = Quantile(q.a, q, q.form == Form::Upper_Quantile, fault);
+            return d ? One(std::move(d->label), d->value) : Fault_Answer(fault);
         }
         case Form::Two_Sided: {
             if (q.log_p || !Valid_Probability(q, q.a))
@@ -1246,10 +1245,10 @@ Answer Ask_In_Any_Range(const Question& q)
             Fault fault{};
             Answer out;
             for (const bool upper : {false, true}) {
-                const std::optional<Decision> d = Quantile(half, q, upper, fault);
+                std::optional<Decision> d = Quantile(half, q, upper, fault);
                 if (!d)
                     return Fault_Answer(fault);
-                out.labels.push_back(d->label);
+                out.labels.push_back(std::move(d->label));
                 out.values.push_back(d->value);
             }
             return out;
