@@ -272,6 +272,60 @@ Bounded Erfcx(Extended z, Extended z2)
     return {sum / (z * Sqrt_Pi), Inf};
 }
 
+// The correctly rounded square root of x >= 0 by the x87's own fsqrt (in
+// the extended precision the program runs in): std::sqrt may instead call
+// the library, which sets errno for negative x and costs a call.
+Extended Root(Extended x)
+{
+    asm("fsqrt" : "+t"(x));
+    return x;
+}
+
+// ln(1 + r) - r for -1/2 <= r <= 1 (Temme's region), as Log1p_Minus
+// (log_gamma.h) but without a test or an error sum in the loop: with u =
+// r / (2 + r), |u| <= 1/3, ln(1 + r) = 2 atanh(u) and r - 2u = r u give
+//   ln(1 + r) - r = -r u + 2 u^3 S(u^2),  S(w) = sum_{k>=0} w^k / (2k + 3),
+// S by Horner's rule over K terms, K from |u| (so that |u|^(2K+1) <= 2^-74,
+// far below the result, which is at least u^2/2), and the terms left out
+// below w^K / ((2K + 3)(1 - w)) (they fall by w <= 1/9), bounded as they
+// are at run time. Roundings: u two (2 + r and the quotient), r u three;
+// w five; the k-th term of S, its constant one and w^k with k steps 7k,
+// so S's error is below U (S + 3.5 w / (1 - w)) (7k / (2k + 3) < 3.5);
+// u^3 eight and the product with S one; the sum one of the result.
+// Absolute bound.
+Bounded Temme_Log1p_Minus(Extended r)
+{
+    static constexpr Extended Inv_Odd[24] = {
+        1.0L / 3,  1.0L / 5,  1.0L / 7,  1.0L / 9,  1.0L / 11, 1.0L / 13, 1.0L / 15, 1.0L / 17,
+        1.0L / 19, 1.0L / 21, 1.0L / 23, 1.0L / 25, 1.0L / 27, 1.0L / 29, 1.0L / 31, 1.0L / 33,
+        1.0L / 35, 1.0L / 37, 1.0L / 39, 1.0L / 41, 1.0L / 43, 1.0L / 45, 1.0L / 47, 1.0L / 49};
+    const Extended u = r / (2 + r);
+    const Extended au = std::fabs(u);
+    const int K = au <= 0x1p-20L   ? 2
+                  : au <= 0x1p-10L ? 4
+                  : au <= 0x1p-6L  ? 6
+                  : au <= 0x1p-4L  ? 9
+                  : au <= 0x1p-3L  ? 12
+                  : au <= 0x1p-2L  ? 18
+                                   : 24;
+    const Extended w = u * u;
+    Extended S = Inv_Odd[K - 1];
+    for (int k = K - 2; k >= 0; --k)
+        S = S * w + Inv_Odd[k];
+    const Extended ru = r * u;
+    const Extended u3 = u * w;
+    const Extended series = 2 * u3 * S;
+    const Extended v = series - ru;
+    Extended wk = w;  // w^K
+    for (int k = 1; k < K; ++k)
+        wk *= w;
+    const Extended one_minus_w = 1 - w;
+    const Extended left_out = 2 * std::fabs(u3) * wk / ((2 * K + 3) * one_minus_w);
+    const Extended s_error = U * (S + 3.5L * w / one_minus_w);
+    return {v, 1.01L * (3 * U * std::fabs(ru) + 2 * std::fabs(u3) * (9 * U * S + s_error) +
+                        U * std::fabs(v) + left_out)};
+}
+
 // floor(v) or floor(v) + 1, for 0 <= v < 2^31: the double nearest v is
 // at least floor(v) (rounding to nearest keeps the order, and whole numbers
 // are doubles) and at most floor(v) + 1, and its conversion truncates in
@@ -334,12 +388,12 @@ struct Core {
 //    T = a |eta| delta + a delta^2/2 >= 60 for delta = sqrt(121/a) (the
 //    normal tail falls by e^-T over delta; f <= 1 above zeta = 0 and
 //    f <= sqrt 2 + 2|zeta| below it);
-//  - the Taylor polynomials of h_k cut after Uniform_J[c][b][k] powers for
-//    |eta| <= (b + 1)/32 and a >= A_c (Uniform_A_Class, the largest at or
-//    below a): the rests, times A_c^-k >= a^-k, add up to
-//    Uniform_J_Rest[c][b].
+//  - the Taylor polynomials of h_k at the centre of eta's bin, cut after
+//    Uniform_J[c][i][k] powers for |eta - centre| <= 1/64 + 2^-40 and
+//    a >= A_c (Uniform_A_Class, the largest at or below a): the rests,
+//    times A_c^-k >= a^-k, add up to Uniform_J_Rest[c][i].
 // N is the least with the first bound below 2^-70 of E (12 to 14 at a = 50,
-// 6 at a = 1000). Roundings: z^2 (Log1p_Minus's bound times a, and the
+// 6 at a = 1000). Roundings: z^2 (Temme_Log1p_Minus's or Log1p_Minus's bound times a, and the
 // roundings of mu, y - a being exact by Sterbenz), erfcx (its own, plus
 // 2 z^2 U below 8), eta's (through |h_k'|, Uniform_H_Slope), H's sums (on
 // the sum of absolute terms, below), A's sum, sqrt(2 pi a), the final
@@ -349,12 +403,14 @@ struct Core {
 Core Uniform(Extended a, Extended y, bool want_upper)
 {
     const Extended mu = (y - a) / a;
-    const Bounded L = Log1p_Minus(mu);
+    // Below |mu| = 1/4 the series without a call; from there Log1p_Minus (the
+    // library's log1p) rather than the series' 12 to 24 terms.
+    const Bounded L = std::fabs(mu) < 0.25L ? Temme_Log1p_Minus(mu) : Log1p_Minus(mu);
     const Extended t = -L.value;  // eta^2 / 2
     const Extended z2 = a * t;
     const Extended z2_error = a * L.error + 2 * U * a * std::fabs(mu) * (std::fabs(mu) / (1 + mu)) +
                               U * z2;
-    const Extended eta = std::copysign(std::sqrt(2 * t), mu);
+    const Extended eta = std::copysign(Root(2 * t), mu);
     // |eta - exact| from t's error (|sqrt(2t') - sqrt(2t)| <= 2 |t' - t| /
     // sqrt(2t), or <= sqrt(2 |t' - t|) at t = 0) and the square root's
     // rounding; 3 U more, so that |eta| + eta_error below rounds to at least
@@ -362,8 +418,8 @@ Core Uniform(Extended a, Extended y, bool want_upper)
     const Extended t_error = L.error + 2 * U * std::fabs(mu) * (std::fabs(mu) / (1 + mu));
     const Extended eta_error = t > 0
                                    ? 1.01L * (2 * t_error / std::fabs(eta) + 3 * U * std::fabs(eta))
-                                   : std::sqrt(2 * t_error);
-    const Extended z = std::sqrt(z2);
+                                   : Root(2 * t_error);
+    const Extended z = Root(z2);
     // erfcx(z) as Erfcx gives it, but with e^(z^2) from Exp (Exp_Error,
     // elementary.h), keeping e^(z^2) and erfc(z) below 8 for the other tail
     // (below).
@@ -381,15 +437,20 @@ Core Uniform(Extended a, Extended y, bool want_upper)
     const Extended E_error = E * (ex.error + 2 * (z2_error + U) + (small_z ? 2 * z2 * U : 0));
 
     const Extended abs_eta = std::fabs(eta) + eta_error;  // at least the exact |eta|
-    const Extended delta = std::sqrt(121 / a);
-    const int bin = Bin_At_Least(abs_eta * 32);
+    const Extended inv_a = 1 / a;
+    // delta within a few U of sqrt(121/a), so a delta^2/2 >= 60 still.
+    const Extended delta = Root(121 * inv_a);
     // The piece's end |eta| + delta, rounded up (the bins are upper ends).
     const int rho_bin = Bin_At_Least((abs_eta + delta) * (16 + 0x1p-56L));
+    // eta's bin, [(i - 26)/32, (i - 25)/32), and its centre (2i - 51)/64:
+    // the bin is floor(v) or one off where v is within rounding of a whole
+    // number, so |eta - centre| <= 1/64 + 2^-40, the radius of the tables.
+    const Extended v_bin = eta * 32 + 26;
+    const int sb = Bin_At_Least(v_bin);
     const bool upper = mu >= 0;
-    if (!(bin < Uniform_Eta_Bins && rho_bin < Uniform_Rho_Bins))
+    if (!(rho_bin < Uniform_Rho_Bins && v_bin >= 1 && sb < Uniform_Signed_Bins))
         return {0, Inf, upper};
 
-    const Extended inv_a = 1 / a;
     int n = 1;
     Extended scale = inv_a;  // a^-n
     while (n < Uniform_Terms && scale * Uniform_Rem[n - 1][rho_bin] > 0x1p-70L) {
@@ -398,48 +459,87 @@ Core Uniform(Extended a, Extended y, bool want_upper)
     }
     const Extended remainder = 1.01L * scale * Uniform_Rem[n - 1][rho_bin];
 
-    // H = sum_{k<n} a^-k h_k(eta), h_k by its Taylor polynomial of
-    // Uniform_J[c][bin][k] powers, split into its even and odd powers, each by
-    // Horner's rule in w = eta^2 (h_k = even(w) + eta odd(w)): independent
-    // chains of about J/2 steps, which the processor overlaps, where one
-    // Horner's rule in eta would be a single chain of J. Roundings of a term
-    // h_kj eta^j a^-k, to first order: the coefficient's 1; w's, raised to
-    // the power j/2 or less, j/2; Horner's rule in w two a step it goes
-    // through, j or less; the product by eta and the sum of the halves two;
-    // a^-k (k - 1 products of 1/a, which rounds once) 2k - 1, the product by
-    // it one, and the sum over k at most n: below 2 J + 3 n + 4 in all, J =
-    // Uniform_J[c][bin][0] the most powers of any k. H's rounding is at most
-    // that many U of the sum of the absolute terms, which is at most
-    // Uniform_H_Bin_Abs[c][bin] (the script's upper bound, for A_c^-k >=
-    // a^-k, the computed |eta| <= (bin + 1)/32 and every k < 16).
+    // H = sum_{k<n} a^-k h_k(eta), h_k by its Taylor polynomial at the
+    // bin's centre, in e = eta - centre, of Uniform_J[c][sb][k] powers,
+    // split into its even and odd powers, each by Horner's rule in w = e^2
+    // (h_k = even(w) + e odd(w)): independent chains of about J/2 steps,
+    // which the processor overlaps, where one Horner's rule in e would be a
+    // single chain of J. e rounds once, by at most U/63: with eta's own
+    // error, an error of the point at which h is taken, counted through
+    // Uniform_H_Slope. Roundings of a term d_km e^m a^-k, to first order:
+    // the coefficient's 1; w's, raised to the power m/2 or less, m/2;
+    // Horner's rule in w two a step it goes through, m or less; the product
+    // by e and the sum of the halves two; a^-k (k - 1 products of 1/a,
+    // which rounds once) 2k - 1, the product by it one, and the sum over k
+    // at most n: below 2 J + 3 n + 4 in all, J the most powers of any k.
+    // H's rounding is at most that many U of the sum of the absolute terms,
+    // which is at most Uniform_H_Bin_Abs[c][sb] (the script's upper bound,
+    // for A_c^-k >= a^-k, |e| <= 1/64 + 2^-40 and every k < 16).
     int c = 0;
     while (c + 1 < Uniform_A_Classes && a >= Uniform_A_Class[c + 1])
         ++c;
-    const unsigned char* powers = Uniform_J[c][bin];
-    const Extended w = eta * eta;
-    Extended A = 0, A_abs = 0, H = 0, s = 1;
+    const unsigned char* powers = Uniform_J[c][sb];
+    const unsigned short* starts = Uniform_D_Start[sb];
+    const Extended e = eta - (2 * sb - 51) * 0x1p-6L;
+    const Extended w = e * e;
+    // Each h_k's Horner's rule written out from its highest power down
+    // (entered by the number of powers, each power into its half; the
+    // halves start at 0, so their first steps are exact).
+    static_assert(Uniform_Most_Powers <= 12);
+    Extended A = 0, H = 0, s = 1;
+    int most = 0;
     for (int k = 0; k < n; ++k) {
-        const Extended* h = Uniform_H[k];
+        const Extended* d = Uniform_D + starts[k];
         Extended even = 0, odd = 0;
-        int j = powers[k] - 1;
-        if (j % 2 == 1) {
-            odd = h[j];
-            --j;
+        most = std::max(most, static_cast<int>(powers[k]));
+        switch (powers[k]) {
+        case 12:
+            odd = odd * w + d[11];
+            [[fallthrough]];
+        case 11:
+            even = even * w + d[10];
+            [[fallthrough]];
+        case 10:
+            odd = odd * w + d[9];
+            [[fallthrough]];
+        case 9:
+            even = even * w + d[8];
+            [[fallthrough]];
+        case 8:
+            odd = odd * w + d[7];
+            [[fallthrough]];
+        case 7:
+            even = even * w + d[6];
+            [[fallthrough]];
+        case 6:
+            odd = odd * w + d[5];
+            [[fallthrough]];
+        case 5:
+            even = even * w + d[4];
+            [[fallthrough]];
+        case 4:
+            odd = odd * w + d[3];
+            [[fallthrough]];
+        case 3:
+            even = even * w + d[2];
+            [[fallthrough]];
+        case 2:
+            odd = odd * w + d[1];
+            [[fallthrough]];
+        default:
+            even = even * w + d[0];
         }
-        for (; j >= 2; j -= 2) {
-            even = even * w + h[j];
-            odd = odd * w + h[j - 1];
-        }
-        even = even * w + h[0];
-        H += (even + eta * odd) * s;
+        H += (even + e * odd) * s;
         A += Uniform_G[k] * s;
-        A_abs += std::fabs(Uniform_G[k]) * s;
         s *= inv_a;
     }
-    const Extended H_error = (2 * powers[0] + 3 * n + 4) * U * Uniform_H_Bin_Abs[c][bin];
-    const Extended root = std::sqrt(Two_Pi * a);
+    // sum_{k<n} |g_k(0)| a^-k, at most the class's bound.
+    const Extended A_abs = Uniform_G_Abs_Class[c];
+    const Extended H_error = (2 * most + 3 * n + 4) * U * Uniform_H_Bin_Abs[c][sb];
+    const Extended root = Root(Two_Pi * a);
     const Extended R = H / root;
-    const Extended R_error = (H_error + Uniform_J_Rest[c][bin] + Uniform_H_Slope * eta_error +
+    const Extended R_error = (H_error + Uniform_J_Rest[c][sb] +
+                              Uniform_H_Slope * (eta_error + U / 63) +
                               8.76e-27L * (2 + Uniform_H_Abs)) /
                                  root * 1.01L +
                              4 * U * std::fabs(R);
@@ -466,17 +566,21 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         //  - R / e^(z^2): R's error, and e^(z^2)'s (Exp_Error, and z^2's
         //    error, relative), the quotient's rounding;
         //  - the sum of the two terms, one rounding.
-        // e^sigma by its Taylor polynomial to sigma^6/6!: 0 < sigma <=
-        // 1/(12 a) <= 1/600, the rest below 1.01 sigma^7 / 7! < 1e-23; the
-        // inner sum q (about 1) within 3 U, the product by sigma one more
-        // rounding, the sum with 1 one; sigma's own error moves e^sigma by
-        // e^sigma times it. Then the difference (one rounding), its
-        // logarithm (Lib_Error) and the difference with sigma.
+        // The tail asked for is then 1 - X, X = C e^-sigma, and its logarithm
+        // log1p(-X). e^-sigma = 1 - sigma q by its Taylor polynomial to
+        // sigma^6/6!: 0 < sigma <= 1/(12 a) <= 1/600, the rest below
+        // sigma^7 / 7! < 1e-23 (the terms alternate and fall); the inner sum
+        // q (about 1) within 3 U, the product by sigma one more rounding,
+        // the difference with 1 one; sigma's own error moves e^-sigma by
+        // e^-sigma times it. X's error: C's times e^-sigma, C times
+        // e^-sigma's, the product's rounding; an error dX moves log1p(-X) by
+        // dX / (1 - X) (to first order), and log1p adds Lib_Error. So a tail
+        // near 1 (X small) keeps a bound relative to X, not of a unit of 1.
         const Extended half_ec = ec / 2;
         const Extended AC = A * half_ec;
         const Extended Re = R / ez;
         const Extended C = upper ? AC + Re : AC - Re;
-        const Extended dz = z > 0 ? 1.01L * (z2_error / z + U * z) : std::sqrt(z2_error);
+        const Extended dz = z > 0 ? 1.01L * (z2_error / z + U * z) : Root(z2_error);
         const Extended ec_rel = 16 * U + (2 * (z + dz) + 1.4143L) * dz;
         const Extended C_error = A_abs * half_ec * (ec_rel + (2 * n + 3) * U) +
                                  1.01L * eps * half_ec * (1 + ec_rel) +
@@ -485,19 +589,16 @@ Core Uniform(Extended a, Extended y, bool want_upper)
                                      ez +
                                  U * (std::fabs(AC) + std::fabs(C));
         const Extended sg = sigma.value;
-        const Extended q = 1 + sg * (0.5L + sg * (1.0L / 6 +
-                                                  sg * (1.0L / 24 + sg * (1.0L / 120 + sg / 720))));
-        const Extended es = 1 + sg * q;
-        const Extended es_error = U * es + 4.04L * U * sg + 1e-23L + 1.01L * es * sigma.error;
-        const Extended M = es - C;
-        if (!(M > 0))
+        const Extended q = 1 - sg * (0.5L - sg * (1.0L / 6 -
+                                                  sg * (1.0L / 24 - sg * (1.0L / 120 - sg / 720))));
+        const Extended em = 1 - sg * q;
+        const Extended em_error = U * em + 4.04L * U * sg + 1e-23L + 1.01L * em * sigma.error;
+        const Extended X = C * em;
+        if (!(X > 0 && X < 1))
             return {0, Inf, want_upper};
-        const Extended log_M = std::log(M);
-        const Extended v = log_M - sg;
-        return {v,
-                1.01L * ((C_error + es_error) / M + U + Lib_Error * std::fabs(log_M) + sigma.error +
-                         U * std::fabs(v)),
-                want_upper};
+        const Extended X_error = C_error * em + C * em_error + U * X;
+        const Extended v = std::log1p(-X);
+        return {v, 1.01L * (X_error / (1 - X) + Lib_Error * std::fabs(v)), want_upper};
     }
     const Extended AE = A * E;
     const Extended AE_error = A_abs * E_error + (2 * n + 3) * U * A_abs * E + eps * (E + E_error);

@@ -37,22 +37,36 @@ k = 0 that makes |zeta|^2/2 <= 0.8167, for k != 0 at least
 
 Written (all bounds are upper bounds from interval arithmetic, mpmath.iv at
 60 digits, on the exact f_n for n < 400 and the Cauchy bound beyond):
-  Uniform_H[k][j]   the Taylor coefficients of h_k (k < 16, j < 48), and
   Uniform_G[k]      g_k(0) = f_2k (2k-1)!!, which must be Stirling's
                     coefficients of Gamma*(a) (checked against Bernoulli numbers);
   Uniform_Rem[N-1][i]  Bg_N(r) = sum_{n>=2N} |f_n| P_N(n) r^(n-2N) at
                     r = (i+1)/16 (i < 40): |g_N(s)| <= Bg_N(r) for |s| <= r;
-  Uniform_J[c][b][k]  for a >= A_c (Uniform_A_Class: 50, 400, ..., 50 8^5)
-                    and |eta| <= (b+1)/32 (b < 26), the powers of h_k to
-                    take so that A_c^-k >= a^-k times the rest is below
-                    2^-72 (fewer for larger a, where the terms of higher k
-                    weigh less), and
-  Uniform_J_Rest[c][b]  the sum over k < 16 of A_c^-k times those rests;
-  Uniform_H_Bin_Abs[c][b]  sum_k A_c^-k sum_{j < Uniform_J[c][b][k]} |h_kj|
-                    ((b+1)/32)^j, the absolute terms of H as Uniform() sums
-                    them, for its rounding bound (at least their run-time
-                    sum for every a >= A_c, |eta| <= (b+1)/32 and number of
-                    terms N);
+  Uniform_D         the Taylor coefficients d_km of h_k (k < 16) at the
+                    centres c_i = (2i - 51)/64 of the bins of eta (i < 52,
+                    eta within 1/64 of c_i), from h_k's at 0, h_kn =
+                    f_(n+2k+1) P_k(n+2k+1): d_km = sum_n h_kn C(n, m)
+                    c^(n-m) (in mp at 40 digits over n < 160, where the
+                    terms left out are far below the literals' 25 digits);
+                    Uniform_D_Start[i][k] where h_k's at c_i begin;
+  Uniform_J[c][i][k]  for a >= A_c (Uniform_A_Class: 50, 400, ..., 50 8^5)
+                    and |eta - c_i| <= 1/64 (and 2^-40, for the bin's
+                    rounding), the powers of h_k to take so that A_c^-k >=
+                    a^-k times the rest is below 2^-72; the rest by Cauchy:
+                    |h_k| <= Bh_k(R0) on |zeta| <= R0 < 3.3, so
+                    |d_km| <= Bh_k(R0) / (R0 - |c_i|)^m and the rest after J
+                    powers is below Bh_k(R0) q^J / (1 - q), q = (1/64 +
+                    2^-40) / (R0 - |c_i|), at the best R0 of 1, 1.5, 2, 2.5,
+                    2.9 (fewer powers for larger a, where the terms of
+                    higher k weigh less);
+  Uniform_J_Rest[c][i]  the sum over k < 16 of A_c^-k times those rests;
+  Uniform_H_Bin_Abs[c][i]  sum_k A_c^-k sum_{m < Uniform_J[c][i][k]}
+                    |d_km| (1/64 + 2^-40)^m, the absolute terms of H as
+                    Uniform() sums them, for its rounding bound (at least
+                    their run-time sum for every a >= A_c, eta in the bin
+                    and number of terms N);
+  Uniform_Most_Powers  the most powers of any h_k in Uniform_J (at most 12);
+  Uniform_G_Abs_Class[c]  sum_k A_c^-k |g_k(0)|, at least sum_{k<N} a^-k
+                    |g_k(0)| for a >= A_c;
   Uniform_G_Abs, Uniform_H_Abs  sum_k 50^-k |g_k(0)| and
                     sum_k 50^-k Bh_k(2.5), Bh_k(r) = sum |f_n| P_k(n) r^(n-2k-1);
   Uniform_H_Slope   sum_k 50^-k sup |h_k'| over |eta| <= 13/16.
@@ -72,12 +86,15 @@ from math import comb
 from mpmath import iv, mp
 
 TERMS = 16            # k < TERMS (N <= TERMS)
-POWERS = 48           # Taylor powers of each h_k
 EXACT = 400           # f_n exactly for n < EXACT
 R = Fraction(33, 10)
 M = Fraction(33, 7)
 RHO_STEP, RHO_BINS = Fraction(1, 16), 40
-ETA_STEP, ETA_BINS = Fraction(1, 32), 26
+SIGNED_BINS = 52      # eta in [(i - 26)/32, (i - 25)/32), centre (2i - 51)/64
+RADIUS = Fraction(1, 64) + Fraction(1, 2 ** 40)   # |eta - centre|, with a margin
+CAUCHY_R = [Fraction(10, 10), Fraction(15, 10), Fraction(20, 10), Fraction(25, 10),
+            Fraction(29, 10)]
+SHIFT_N = 160         # h_kn terms summed for the centred coefficients
 TARGET = Fraction(1, 2 ** 72)
 A_CLASSES = [50 * 8 ** m for m in range(6)]   # a >= 50, 400, ..., 1638400
 
@@ -190,43 +207,81 @@ def main():
     G = [F[2 * k] * P(k, 2 * k) for k in range(TERMS)]
     assert G == gamma[:TERMS], "g_k(0) are not Stirling's coefficients"
 
-    H = [[F[j + 2 * k + 1] * P(k, j + 2 * k + 1) for j in range(POWERS)] for k in range(TERMS)]
-
     rem = []
     for N in range(1, TERMS + 1):
         rem.append([up(series_bound(N, (i + 1) * RHO_STEP, 2 * N, 2 * N)) for i in range(RHO_BINS)])
 
     fifty = [ivq(Fraction(1, 50 ** k)) for k in range(TERMS)]
+    # The Taylor coefficients of h_k at each centre c, d_km = sum_n h_kn
+    # C(n, m) c^(n-m) (in mp; the terms past SHIFT_N are below 1e-50), and
+    # Cauchy's bound on their rests: |h_k| <= Bh_k(R0) on |zeta| <= R0, so
+    # |d_km| <= Bh_k(R0) / (R0 - |c|)^m and the rest after J powers at
+    # |eta - c| <= RADIUS is below Bh_k(R0) q^J / (1 - q), q = RADIUS /
+    # (R0 - |c|), at the best R0 of CAUCHY_R.
+    bh = {(k, R0): series_bound(k, R0, 2 * k + 1, 2 * k + 1) for k in range(TERMS) for R0 in CAUCHY_R}
+    h_mp = [[mp.mpf(c.numerator) / c.denominator
+             for c in (F[n + 2 * k + 1] * P(k, n + 2 * k + 1) for n in range(SHIFT_N))]
+            for k in range(TERMS)]
+
+    def powers_for(k, c, weight):
+        best = None
+        for R0 in CAUCHY_R:
+            q = ivq(RADIUS / (R0 - abs(c)))
+            for j in range(1, 64):
+                rest = weight * bh[(k, R0)] * q ** j / (1 - q)
+                if below(rest, TARGET):
+                    break
+            assert below(rest, TARGET), (k, c)
+            if best is None or j < best[0]:
+                best = (j, rest)
+        return best
+
+    centres = [Fraction(2 * i - 51, 64) for i in range(SIGNED_BINS)]
+    D = []        # D[i][k]: the coefficients d_km, m below the most powers any class takes
     J, J_rest, H_bin = [], [], []
     for a_min in A_CLASSES:
         weight = [ivq(Fraction(1, a_min ** k)) for k in range(TERMS)]
         J_c, rest_c, h_c = [], [], []
-        for b in range(ETA_BINS):
-            e = (b + 1) * ETA_STEP
+        for i, c in enumerate(centres):
             row, total = [], iv.mpf(0)
             for k in range(TERMS):
-                for j in range(1, POWERS + 1):
-                    rest = weight[k] * series_bound(k, e, 2 * k + 1 + j, 2 * k + 1)
-                    if below(rest, TARGET) or j == POWERS:
-                        break
-                assert below(rest, TARGET), (a_min, b, k)
+                j, rest = powers_for(k, c, weight[k])
                 row.append(j)
                 total += rest
-            # Uniform()'s rounding bound takes the first power count as the most.
-            assert all(row[k] >= row[k + 1] for k in range(TERMS - 1)), row
             J_c.append(row)
             rest_c.append(up(total))
-            ive = ivq(e)
-            h_bin = iv.mpf(0)
-            for k in range(TERMS):
-                h_bin += weight[k] * sum((abs(ivq(H[k][j])) * ive ** j for j in range(row[k])),
-                                         iv.mpf(0))
-            h_c.append(up(h_bin))
         J.append(J_c)
         J_rest.append(rest_c)
+    # The classes' powers fall with a (their weights do), so the first takes the most.
+    for a_row, b_row in zip(J, J[1:]):
+        for ra, rb in zip(a_row, b_row):
+            assert all(x >= y for x, y in zip(ra, rb)), (ra, rb)
+    cm = [mp.mpf(c.numerator) / c.denominator for c in centres]
+    for i in range(SIGNED_BINS):
+        row = []
+        for k in range(TERMS):
+            row.append([mp.fsum(h_mp[k][n] * comb(n, m) * cm[i] ** (n - m)
+                                for n in range(m, SHIFT_N))
+                        for m in range(J[0][i][k])])
+        D.append(row)
+    ivr = ivq(RADIUS)
+    for ci, a_min in enumerate(A_CLASSES):
+        weight = [ivq(Fraction(1, a_min ** k)) for k in range(TERMS)]
+        h_c = []
+        for i in range(SIGNED_BINS):
+            h_bin = iv.mpf(0)
+            for k in range(TERMS):
+                h_bin += weight[k] * sum((abs(iv.mpf(D[i][k][m])) * ivr ** m
+                                          for m in range(J[ci][i][k])), iv.mpf(0))
+            h_c.append(up(h_bin * (1 + iv.mpf(10) ** -20)))
         H_bin.append(h_c)
 
     g_abs = up(sum((fifty[k] * abs(ivq(G[k])) for k in range(TERMS)), iv.mpf(0)))
+    g_abs_class = [up(sum((ivq(Fraction(1, a_min ** k)) * abs(ivq(G[k])) for k in range(TERMS)),
+                          iv.mpf(0)))
+                   for a_min in A_CLASSES]
+    most = max(max(row) for rows in J for row in rows)
+    assert most <= 12, most   # Uniform()'s evaluation takes at most 12
     h_abs = up(sum((fifty[k] * series_bound(k, Fraction(5, 2), 2 * k + 1, 2 * k + 1)
                     for k in range(TERMS)), iv.mpf(0)))
     # sup |h_k'| for |eta| <= 13/16: sum |f_n| P_k(n) (n-2k-1) r^(n-2k-2),
@@ -249,21 +304,32 @@ def main():
           "// make_uniform_coefficients.py (its docstring gives the argument).\n"
           "#pragma once\n\n#include \"real.h\"\n\n")
         w("inline constexpr int Uniform_Terms = %d;\n" % TERMS)
-        w("inline constexpr int Uniform_Powers = %d;\n" % POWERS)
         w("inline constexpr int Uniform_Rho_Bins = %d;   // r = (i + 1) / 16\n" % RHO_BINS)
-        w("inline constexpr int Uniform_Eta_Bins = %d;   // |eta| <= (b + 1) / 32\n" % ETA_BINS)
-        w("inline constexpr int Uniform_A_Classes = %d;\n\n" % len(A_CLASSES))
+        w("inline constexpr int Uniform_Signed_Bins = %d;   // centre (2i - 51) / 64\n" % SIGNED_BINS)
+        w("inline constexpr int Uniform_A_Classes = %d;\n" % len(A_CLASSES))
+        w("inline constexpr int Uniform_Most_Powers = %d;\n\n" % most)
         w("// clang-format off\n")
         w("inline constexpr Extended Uniform_G[Uniform_Terms] = {\n")
         for c in G:
             w("    %s,\n" % literal(mp.mpf(c.numerator) / c.denominator, False))
         w("};\n\n")
-        w("inline constexpr Extended Uniform_H[Uniform_Terms][Uniform_Powers] = {\n")
-        for k, row in enumerate(H):
-            w("    {  // h_%d\n" % k)
-            for c in row:
-                w("        %s,\n" % literal(mp.mpf(c.numerator) / c.denominator, False))
-            w("    },\n")
+        starts, flat = [], []
+        for i in range(SIGNED_BINS):
+            starts.append([])
+            for k in range(TERMS):
+                starts[i].append(len(flat))
+                flat.extend(D[i][k])
+        w("inline constexpr unsigned short "
+          "Uniform_D_Start[Uniform_Signed_Bins][Uniform_Terms] = {\n")
+        for row in starts:
+            w("    {%s},\n" % ", ".join(str(x) for x in row))
+        w("};\n\n")
+        w("inline constexpr Extended Uniform_D[%d] = {\n" % len(flat))
+        for i in range(SIGNED_BINS):
+            for k in range(TERMS):
+                w("    // centre %s, h_%d\n" % (centres[i], k))
+                for v in D[i][k]:
+                    w("    %s,\n" % literal(v, False))
         w("};\n\n")
         w("inline constexpr Extended Uniform_Rem[Uniform_Terms][Uniform_Rho_Bins] = {\n")
         for N, row in enumerate(rem, 1):
@@ -275,7 +341,7 @@ def main():
         w("inline constexpr Extended Uniform_A_Class[Uniform_A_Classes] = {%s};\n\n"
           % ", ".join("%d.0L" % c for c in A_CLASSES))
         w("inline constexpr unsigned char "
-          "Uniform_J[Uniform_A_Classes][Uniform_Eta_Bins][Uniform_Terms] = {\n")
+          "Uniform_J[Uniform_A_Classes][Uniform_Signed_Bins][Uniform_Terms] = {\n")
         for c, rows in zip(A_CLASSES, J):
             w("    {  // a >= %d\n" % c)
             for row in rows:
@@ -283,13 +349,17 @@ def main():
             w("    },\n")
         w("};\n\n")
         for name, table in (("Uniform_J_Rest", J_rest), ("Uniform_H_Bin_Abs", H_bin)):
-            w("inline constexpr Extended %s[Uniform_A_Classes][Uniform_Eta_Bins] = {\n" % name)
+            w("inline constexpr Extended %s[Uniform_A_Classes][Uniform_Signed_Bins] = {\n" % name)
             for c, rows in zip(A_CLASSES, table):
                 w("    {  // a >= %d\n" % c)
                 for v in rows:
                     w("        %s,\n" % literal(v, True))
                 w("    },\n")
             w("};\n\n")
+        w("inline constexpr Extended Uniform_G_Abs_Class[Uniform_A_Classes] = {\n")
+        for v in g_abs_class:
+            w("    %s,\n" % literal(v, True))
+        w("};\n\n")
         w("inline constexpr Extended Uniform_G_Abs = %s;\n" % literal(g_abs, True))
         w("inline constexpr Extended Uniform_H_Abs = %s;\n" % literal(h_abs, True))
         w("inline constexpr Extended Uniform_H_Slope = %s;\n" % literal(h_slope, True))
@@ -299,7 +369,8 @@ def main():
         sys.exit(0 if same_numbers(text, open(path).read()) else 1)
     with open(path, "w") as out:
         out.write(text)
-    print("J at the widest bin, a >= 50:", J[0][-1], "a >= %d:" % A_CLASSES[-1], J[-1][-1])
+    print("J at the top bin, a >= 50:", J[0][-1], "a >= %d:" % A_CLASSES[-1], J[-1][-1])
+    print("coefficients:", sum(len(D[i][k]) for i in range(SIGNED_BINS) for k in range(TERMS)))
     print("Bg_N(2.375) for N = 10..16:", [mp.nstr(rem[N - 1][37], 3) for N in range(10, 17)])
     print("G_Abs", mp.nstr(g_abs, 6), "H_Abs", mp.nstr(h_abs, 6), "H_Slope", mp.nstr(h_slope, 6))
 
