@@ -69,6 +69,57 @@
 // as the script follows them: 0.38 U of |ln x| from v's error and these
 // roundings, 0.032 U from the series' rest; the last sum, A + (...), one
 // rounding: 1.412 U in all. Both are below Log_Error = 1.5 U.
+//
+// The error of Erfcx and Erfc, for x in [0, 8]. erfcx(x) = e^(x^2)
+// erfc(x) is entire, positive and decreasing on [0, inf), and solves y' =
+// 2 x y - 2/sqrt(pi) (Abramowitz and Stegun 7.1.20, the derivative of
+// erfc; Cody, Math. Comp. 23, 1969, uses the same function). About c its
+// Taylor coefficients follow from the equation: a_0 = erfcx(c), a_1 =
+// 2 c a_0 - 2/sqrt(pi), (k + 1) a_(k+1) = 2 c a_k + 2 a_(k-1) for k >= 1;
+// make_elementary_tables.py runs the recurrence at 600 bits (checked
+// against 400) for c_j = j/8, j = 0..64, and stores a_0 as an extended
+// number and the double nearest to the rest, a_1..a_3 as extended numbers
+// and a_4..a_14 as doubles (nearest; the doubles' errors, scaled by
+// |t|^k <= 2^-16, are counted with the rest below).
+// Reduction. 8x is exact and j its nearest integer (fistp, the rounding
+// to nearest of the control word), so |8x - j| <= 1/2 and |t| <= 1/16 for
+// t = x - j/8, which is exact: j/8 (j < 2^7) and x are extended numbers,
+// for j = 0 t = x, and for j >= 1 x >= j/8 - 1/16 >= (j/8)/2 and x <= j/8
+// + 1/16 <= 2 (j/8), so Sterbenz's lemma applies.
+// Truncation. With b_k = |a_k| h^k, h = 1/16, the recurrence and the
+// triangle inequality give b_(k+1) <= q max(b_k, b_(k-1)) for k > 14 with
+// q = (2 c h + 2 h^2) / 16 < 1, so each later pair of terms is at most q
+// times the pair before: the omitted terms sum to at most b_15 + b_16 +
+// 2 q max(b_15, b_16) / (1 - q), which the script computes per j: 0.00125
+// U of erfcx(c + h), erfcx's least on the interval, at most.
+// Polynomial. The script follows each operation of Erfcx_Near (class
+// Err: a bound on the exact value's size and on the computed value's
+// distance from it, each operation one rounding of U of the computed
+// size) and the coefficients' errors, for |t| <= 1/16; then Hi + (Lo + S)
+// rounds once more, U of the result. Divided by erfcx(c + h), the largest
+// over j is 1.3231 U <= Erfcx_Error = 1.35 U (j = 0, where S is largest).
+// Erfc. e^(-x^2) = e^(-hi2) e^(-lo2), hi2 = fl(x^2), lo2 = x^2 - hi2,
+// |lo2| <= U x^2. Veltkamp's split (Dekker, Numer. Math. 18, 1971; Boldo,
+// IEEE Trans. Comput. 55, 2006), g = fl((2^32 + 1) x), xh = fl(g - fl(g -
+// x)), xl = fl(x - xh), in round to nearest with 64-bit significands and
+// no overflow (x <= 8): xh has at most 32 significant bits, so xh^2 is
+// exact, and x - xh fits in 31 bits, so xl = x - xh exactly, |xl| <= 2^-32
+// x; xh xl (32 bits each) and xl^2 are exact, and so is 2 (xh xl). xh^2 -
+// hi2 is exact by Sterbenz's lemma (both within 2^-30 of x^2, relative);
+// the two sums that remain, at most 2^-29 x^2 in size, round once each:
+// the computed lo2 is within 2^-92 x^2 1.01 of x^2 - hi2 (the script
+// counts 2^-86 x^2). e^(-lo2) = 1 - lo2 to within lo2^2, 2^-116. The value
+// that multiplies Exp(-hi2), Hi + ((Lo + S) - lo2 (Hi + S)), is p(t) (1 -
+// lo2) + lo2 Lo before its roundings (p the polynomial), whose errors the
+// script follows as Erfcx's; with the truncation, the error of lo2 and the
+// last sum's rounding it is within Y = 1.4031 U of erfcx (1 - lo2) at
+// most (j = 0). Then Exp (within Exp_Error, 1.17 U, for -hi2 in
+// [-64.01, 0]) and the product (one rounding): (1 + 1.17 U)(1 + Y)(1 + U)
+// - 1, at most 3.5731 U <= Erfc_Error = 3.6 U, relative.
+// Underflow. The results are at least erfc(8) > 2^-97 and e^(-64.01), far
+// inside the normal range. Only for tiny x (j = 0, t = x) can powers of t,
+// x^2 and the split's products fall below it; each such rounding is then
+// at most 2^-16445 absolute, negligible beside those results.
 namespace special {
 
 static_assert(std::numeric_limits<Extended>::is_iec559);
@@ -96,6 +147,16 @@ Extended Exp_Outside(Extended x)
 Extended Log_Outside(Extended x)
 {
     return std::log(x);
+}
+
+Extended Erfc_Outside(Extended x)
+{
+    return std::erfc(x);
+}
+
+Extended Erfcx_Outside(Extended x)
+{
+    return std::exp(x * x) * std::erfc(x);
 }
 
 }  // namespace elementary

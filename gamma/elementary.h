@@ -3,9 +3,10 @@
 // changing the control word: Tang's table-driven methods (ACM TOMS 15,
 // 1989, and 16, 1990; Muller, Elementary Functions, 3rd ed., 2016, ch. 6):
 // for e^x a table of 2^(j/256) and a Taylor polynomial of degree 5; for
-// ln x a table of ln(1 + j/256) and the series of ln(1 + u). The arguments
-// of the bounds are in elementary.cpp, their sums in elementary_tables.h
-// (make_elementary_tables.py).
+// ln x a table of ln(1 + j/256) and the series of ln(1 + u). erfc x and
+// e^(x^2) erfc x on [0, 8] by Taylor polynomials about j/8 and Exp. The
+// arguments of the bounds are in elementary.cpp, their sums in
+// elementary_tables.h (make_elementary_tables.py).
 #pragma once
 
 #include <cmath>
@@ -29,6 +30,16 @@ inline constexpr Extended Exp_Error = 1.17L * 0x1p-64L;
 // for 0, subnormal, negative, infinite and NaN x it is the library's logl
 // (within Lib_Error where that is finite).
 inline constexpr Extended Log_Error = 1.5L * 0x1p-64L;
+
+// Erfcx(x) = e^(x^2) erfc(x) and Erfc(x) for x in [0, 8] are within
+// Erfcx_Error and Erfc_Error of theirs, relative: Taylor polynomials of
+// erfcx about j/8, their coefficients from its differential equation, and
+// e^(-x^2) by Exp. Elsewhere (x < 0, x > 8, NaN) they are the library's
+// erfcl and e^(x^2) erfcl(x), with no bound of their own (the latter loses
+// accuracy as x grows, and is infinite or NaN from x = 106.57 on, where
+// e^(x^2) overflows).
+inline constexpr Extended Erfcx_Error = 1.35L * 0x1p-64L;
+inline constexpr Extended Erfc_Error = 3.6L * 0x1p-64L;
 
 namespace elementary {
 
@@ -102,6 +113,42 @@ inline Extended Log_Q(Extended u, Extended u2)
 // Beyond the normal positive numbers: the library's.
 Extended Log_Outside(Extended x);
 
+// Beyond [0, 8]: the library's.
+Extended Erfc_Outside(Extended x);
+Extended Erfcx_Outside(Extended x);
+
+// erfcx(x) near c = j/8: the centre's value as Hi + Lo, and S(t) = a_1 t +
+// t^2 R(t), R(t) = a_2 + a_3 t + ... + a_14 t^12 by pairs joined by t^2,
+// t^4, t^8 (Estrin's scheme), t = x - c, as make_elementary_tables.py
+// follows its error.
+struct Erfcx_Parts {
+    Extended hi, lo, s;
+};
+
+inline Erfcx_Parts Erfcx_Near(Extended x)
+{
+    // j, the integer nearest 8x (8x exact), by fistp as in Reduce; x - j/8
+    // is exact (elementary.cpp), |t| <= 1/16.
+    const Extended x8 = 8.0L * x;
+    int j;
+    asm("fistpl %0" : "=m"(j) : "t"(x8) : "st");
+    const Extended t = x - 0.125L * static_cast<Extended>(j);
+    // a_1..a_3 extended, a_4..a_14 doubles (d[k - 4]).
+    static_assert(Erfc_Degree == 14 && Erfc_Double == 4);
+    const Extended* a = Erfcx_C[j];
+    const double* d = Erfcx_D[j];
+    const Extended t2 = t * t;
+    const Extended t4 = t2 * t2;
+    const Extended t8 = t4 * t4;
+    const Extended q0 = (a[1] + t * a[2]) + t2 * (d[0] + t * d[1]);
+    const Extended q1 = (d[2] + t * d[3]) + t2 * (d[4] + t * d[5]);
+    const Extended q2 = (d[6] + t * d[7]) + t2 * (d[8] + t * d[9]);
+    const Extended r0 = q0 + t4 * q1;
+    const Extended r1 = q2 + t4 * d[10];
+    const Extended s = t * a[0] + t2 * (r0 + t8 * r1);
+    return {Erfcx_Hi[j], static_cast<Extended>(Erfcx_Lo[j]), s};
+}
+
 }  // namespace elementary
 
 inline Extended Log(Extended x)
@@ -146,6 +193,31 @@ inline Extended Exp(Extended x)
     const int j = static_cast<int>(d.k & (elementary::Exp_Table_Size - 1));
     const int m = static_cast<int>(d.k >> 8);
     return elementary::Scaled_Exp(d.r, j, elementary::Power_Of_Two(m));
+}
+
+inline Extended Erfcx(Extended x)
+{
+    if (!(x >= 0 && x <= 8.0L))
+        return elementary::Erfcx_Outside(x);
+    const elementary::Erfcx_Parts y = elementary::Erfcx_Near(x);
+    return y.hi + (y.lo + y.s);
+}
+
+inline Extended Erfc(Extended x)
+{
+    if (!(x >= 0 && x <= 8.0L))
+        return elementary::Erfc_Outside(x);
+    // x^2 = hi2 + lo2: hi2 rounded, lo2 from x = xh + xl, Veltkamp's split
+    // into 32 and 32 bits (elementary.cpp), in this order.
+    const Extended hi2 = x * x;
+    const Extended g = x * 0x1.00000001p32L;
+    const Extended xh = g - (g - x);
+    const Extended xl = x - xh;
+    const Extended lo2 = ((xh * xh - hi2) + 2.0L * (xh * xl)) + xl * xl;
+    const Extended e = Exp(-hi2);
+    const elementary::Erfcx_Parts y = elementary::Erfcx_Near(x);
+    // erfcx (1 - lo2) for erfcx e^(-lo2).
+    return e * (y.hi + ((y.lo + y.s) - lo2 * (y.hi + y.s)));
 }
 
 }  // namespace special

@@ -15,10 +15,14 @@ has at most 40 significant bits (so k C_Hi is exact for |k| < 2^24), that
 C - C_Hi is large enough for the exactness of x - k C_Hi at |k| = 1; and
 it sums that argument's terms (each an upper bound, in units of
 U = 2^-64) to the bound Exp_Error, which it asserts.
+
+It also writes the Taylor coefficients of erfcx(x) = e^(x^2) erfc(x)
+about c_j = j/8, j = 0..64 (erfcx_table below), and follows Erfcx's and
+Erfc's evaluation on each |x - c_j| <= 1/16 to their bounds.
 """
 import os
 
-from mpmath import mp, mpf, log, floor, exp
+from mpmath import mp, mpf, log, floor, exp, erfc, sqrt, pi
 
 mp.prec = 200
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -28,6 +32,12 @@ LOG_ERROR = mpf("1.5")  # Log_Error, the same
 NEAR_TERMS = 11  # Log's polynomial near 1: log1p(u) to u^11 / 11
 TABLE_TERMS = 7  # elsewhere, to u^7 / 7
 LOG_N = 256  # Log's table: F_j = 1 + j / 256, j = 0..256
+ERFC_ERROR = mpf("3.6")  # Erfc_Error in elementary.h, in units of U
+ERFCX_ERROR = mpf("1.35")  # Erfcx_Error, the same
+ERFC_STEPS = 8  # erfcx's centres c_j = j / 8, |x - c_j| <= 1/16
+ERFC_LAST = 64  # j = 0..64: x in [0, 8]
+ERFC_DEGREE = 14
+ERFC_DOUBLE = 4  # a_4 .. a_14 stored as doubles, a_1 .. a_3 as extended numbers
 
 
 def rounded(v, bits):
@@ -176,6 +186,97 @@ def log_error_bound(ln2_split, g_split, inv_worst):
     return near, near_total, table, table_total
 
 
+def erfcx_coefficients(c, n, prec):
+    """a_0..a_n of erfcx(c + t) = sum a_k t^k, from y' = 2 x y - 2/sqrt(pi):
+    (k + 1) a_(k+1) = 2 c a_k + 2 a_(k-1) - (2/sqrt(pi)) [k = 0]."""
+    with mp.workprec(prec):
+        a = [exp(c * c) * erfc(c)]
+        a.append(2 * c * a[0] - 2 / sqrt(pi))
+        for k in range(1, n):
+            a.append((2 * c * a[k] + 2 * a[k - 1]) / (k + 1))
+        return [+v for v in a]
+
+
+def erfcx_table():
+    """Per centre: the coefficients (a_0 as an extended number and the
+    double nearest to the rest, a_1..a_3 extended, a_4..a_n doubles, all
+    nearest), and the bounds
+    of Erfcx's and Erfc's relative errors on |t| <= 1/16 (elementary.cpp)."""
+    U = mpf(2) ** -64
+    h = mpf(1) / (2 * ERFC_STEPS)
+    n = ERFC_DEGREE
+    rows, worst = [], {"erfcx": mpf(0), "erfc": mpf(0), "truncation": mpf(0), "Y": mpf(0)}
+    for j in range(ERFC_LAST + 1):
+        c = mpf(j) / ERFC_STEPS
+        # Two precisions: the recurrence cancels (signs alternate), so the
+        # coefficients at 400 bits are checked against those at 600.
+        a = erfcx_coefficients(c, n + 2, 400)
+        b = erfcx_coefficients(c, n + 2, 600)
+        for u, v in zip(a, b):
+            assert abs(u - v) <= mpf(2) ** -200 * abs(v)
+        a = b
+        # The omitted terms, k > n: b_k = |a_k| h^k obeys b_(k+1) <= q
+        # max(b_k, b_(k-1)) with q = (2 c h + 2 h^2) / (n + 2) for k > n (the
+        # recurrence and the triangle inequality), so each pair
+        # (b_(n+2i+1), b_(n+2i+2)) is at most q^i times the first: the rest
+        # is at most b_(n+1) + b_(n+2) + 2 q m / (1 - q), m their larger.
+        q = (2 * c * h + 2 * h * h) / (n + 2)
+        assert q < 1
+        b1, b2 = abs(a[n + 1]) * h ** (n + 1), abs(a[n + 2]) * h ** (n + 2)
+        rest = b1 + b2 + 2 * q * max(b1, b2) / (1 - q)
+        # erfcx decreases on [0, inf): its least on the interval.
+        with mp.workprec(400):
+            ymin = exp((c + h) ** 2) * erfc(c + h)
+        hi = rounded(a[0], 64)
+        lo = rounded(a[0] - hi, 53)
+        cs = [rounded(v, 64 if k < ERFC_DOUBLE else 53) for k, v in enumerate(a[1:n + 1], 1)]
+
+        def coef(k):
+            return Err(max(abs(cs[k - 1]), abs(a[k])), abs(cs[k - 1] - a[k]))
+        t = Err(h)
+        t2 = t * t
+        t4 = t2 * t2
+        t8 = t4 * t4
+        # S = a_1 t + t^2 R(t), R(t) = a_2 + a_3 t + ... + a_14 t^12, as
+        # Erfcx_Sum evaluates it.
+        p = [coef(2 * i + 2) + t * coef(2 * i + 3) for i in range(6)] + [coef(14)]
+        q0 = p[0] + t2 * p[1]
+        q1 = p[2] + t2 * p[3]
+        q2 = p[4] + t2 * p[5]
+        r0 = q0 + t4 * q1
+        r1 = q2 + t4 * p[6]
+        S = t * coef(1) + t2 * (r0 + t8 * r1)
+        Hi = Err(hi)
+        Lo = Err(abs(lo), abs(hi + lo - a[0]))
+        # Erfcx: Hi + (Lo + S), the last sum's rounding counted apart (U of
+        # the result itself).
+        A = Lo + S
+        pre = (A.E + rest) / ymin
+        erfcx_bound = (1 + pre) * (1 + U) - 1
+        # Erfc: e^(-x^2) = e^(-hi2) (1 - lo2 + ...), lo2 = x^2 - hi2 known
+        # within 2^-86 x^2 and |lo2| <= U x^2 (elementary.cpp); then
+        # Hi + ((Lo + S) - lo2 (Hi + S)), whose exact value is p(t)(1 - lo2)
+        # + lo2 Lo, p(t) the polynomial.
+        X2 = (c + h) ** 2
+        L = Err(U * X2 * mpf("1.0001"), mpf(2) ** -86 * X2)
+        B = Hi + S
+        D = A + L * B
+        pre_c = (D.E + rest * (1 + L.M) + L.M * abs(lo)) / (ymin * (1 - L.M))
+        # e^(-lo2) against 1 - lo2: lo2^2 / 2, at most.
+        pre_c += L.M ** 2
+        Y = (1 + pre_c) * (1 + U) - 1
+        # Exp(-hi2) within Exp_Error, the product one rounding.
+        erfc_bound = (1 + EXP_ERROR * U) * (1 + Y) * (1 + U) - 1
+        worst["erfcx"] = max(worst["erfcx"], erfcx_bound / U)
+        worst["erfc"] = max(worst["erfc"], erfc_bound / U)
+        worst["truncation"] = max(worst["truncation"], rest / ymin / U)
+        worst["Y"] = max(worst["Y"], Y / U)
+        assert abs(lo) <= U * abs(hi)
+        rows.append((hi, lo, cs))
+    assert worst["erfcx"] <= ERFCX_ERROR and worst["erfc"] <= ERFC_ERROR
+    return rows, worst
+
+
 def main():
     ln2 = log(2)
     C = ln2 / N
@@ -239,6 +340,7 @@ def main():
     near, near_total, table, table_total = log_error_bound(
         (ln2_hi, ln2_lo, ln2_err), (g_lo_max, g_err), inv_worst)
     assert near_total <= LOG_ERROR and table_total <= LOG_ERROR
+    erfcx_rows, erfc_worst = erfcx_table()
 
     out = []
     out.append("// Written by make_elementary_tables.py (mpmath, 200 bits); do not edit.")
@@ -267,6 +369,15 @@ def main():
                % (mp.nstr(ln2_err, 3), mp.nstr(g_err, 3)))
     out.append("// ln F_j (|Log_G_Lo[j]| <= %s), Log_Inv[j] within %s of 1 / F_j, relative."
                % (mp.nstr(g_lo_max, 3), mp.nstr(inv_worst, 3)))
+    out.append("// erfcx(c_j + t) = Erfcx_Hi[j] + Erfcx_Lo[j] + sum_k a_k t^k, k to %d (Erfcx_C, Erfcx_D),"
+               % ERFC_DEGREE)
+    out.append("// c_j = j/%d, |t| <= 1/%d; the omitted terms at most %s U of erfcx;"
+               % (ERFC_STEPS, 2 * ERFC_STEPS, mp.nstr(erfc_worst["truncation"], 3)))
+    out.append("// Erfcx's error at most %s U <= Erfcx_Error = %s U, Erfc's %s U <= Erfc_Error = %s U"
+               % (mp.nstr(erfc_worst["erfcx"], 5), mp.nstr(ERFCX_ERROR, 3),
+                  mp.nstr(erfc_worst["erfc"], 5), mp.nstr(ERFC_ERROR, 3)))
+    out.append("// (elementary.cpp; the largest over j), the factor Erfc takes for erfcx (1 - lo2)")
+    out.append("// within %s U of it." % mp.nstr(erfc_worst["Y"], 5))
     out.append("#pragma once")
     out.append("")
     out.append("#include \"real.h\"")
@@ -315,6 +426,38 @@ def main():
     out.append("inline constexpr Extended Log_Inv[Log_Table_Size + 1] = {")
     for v in inv:
         out.append("    %s," % hex_literal(v, 64, "L"))
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr int Erfc_Steps = %d;  // centres j / Erfc_Steps" % ERFC_STEPS)
+    out.append("inline constexpr int Erfc_Last = %d;" % ERFC_LAST)
+    out.append("inline constexpr int Erfc_Degree = %d;" % ERFC_DEGREE)
+    out.append("inline constexpr Extended Erfcx_Hi[Erfc_Last + 1] = {")
+    for hi, lo, cs in erfcx_rows:
+        out.append("    %s," % hex_literal(hi, 64, "L"))
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr double Erfcx_Lo[Erfc_Last + 1] = {")
+    for hi, lo, cs in erfcx_rows:
+        out.append("    %s," % hex_literal(lo, 53, ""))
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr int Erfc_Double = %d;" % ERFC_DOUBLE)
+    out.append("// a_1 .. a_%d of each row, extended numbers." % (ERFC_DOUBLE - 1))
+    out.append("inline constexpr Extended Erfcx_C[Erfc_Last + 1][Erfc_Double - 1] = {")
+    for hi, lo, cs in erfcx_rows:
+        out.append("    {")
+        for v in cs[:ERFC_DOUBLE - 1]:
+            out.append("        %s," % hex_literal(v, 64, "L"))
+        out.append("    },")
+    out.append("};")
+    out.append("")
+    out.append("// a_%d .. a_%d of each row, doubles." % (ERFC_DOUBLE, ERFC_DEGREE))
+    out.append("inline constexpr double Erfcx_D[Erfc_Last + 1][Erfc_Degree - Erfc_Double + 1] = {")
+    for hi, lo, cs in erfcx_rows:
+        out.append("    {")
+        for v in cs[ERFC_DOUBLE - 1:]:
+            out.append("        %s," % hex_literal(v, 53, ""))
+        out.append("    },")
     out.append("};")
     out.append("")
     out.append("}  // namespace special::elementary")

@@ -1,8 +1,9 @@
-// special::Exp and special::Log against mpmath (tests/reference/
-// make_elementary_exp.py, make_elementary_log.py): within their proved
-// bounds Exp_Error and Log_Error, relative, on every point of the tables
-// (e^x plus half the least subnormal where it is subnormal, infinite
-// beyond the overflow threshold); and their ends of the range.
+// special::Exp, special::Log, special::Erfc and special::Erfcx against
+// mpmath (tests/reference/make_elementary_exp.py, make_elementary_log.py,
+// make_elementary_erfc.py): within their proved bounds Exp_Error,
+// Log_Error, Erfc_Error and Erfcx_Error, relative, on every point of the
+// tables (e^x plus half the least subnormal where it is subnormal,
+// infinite beyond the overflow threshold); and their ends of the range.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +108,56 @@ TEST(Elementary_Log, OutsideThePositiveNormalNumbers)
     // A subnormal x is the library's: ln 2^-16400 = -16400 ln 2.
     const Extended want = -16400 * 0.693147180559945309417232121458176568L;
     EXPECT_NEAR(special::Log(std::ldexp(1.0L, -16400)), want, 1e-14L);
+}
+
+TEST(Elementary_Erfc, WithinTheirBoundsOnTheReferenceTable)
+{
+    // The callers count 16 U for the library's erfcl.
+    static_assert(special::Erfc_Error <= 16 * 0x1p-64L);
+    const auto rows = Read_Tsv("elementary_erfc.tsv");
+    ASSERT_GT(rows.size(), 3900u);
+    std::map<std::string, Extended> worst_c, worst_x;  // error / bound, by group
+    for (const auto& f : rows) {
+        const Extended x = Read(f.at(0));
+        const std::string& group = f.at(1);
+        const struct {
+            Extended got, bound;
+            int column;
+            std::map<std::string, Extended>& worst;
+        } cases[] = {{special::Erfc(x), special::Erfc_Error, 2, worst_c},
+                     {special::Erfcx(x), special::Erfcx_Error, 5, worst_x}};
+        for (const auto& c : cases) {
+            const int e = std::stoi(f.at(c.column));
+            const Extended hi = Read(f.at(c.column + 1)), lo = Read(f.at(c.column + 2));
+            // got 2^-e and hi are within a factor 2: their difference is exact.
+            const Extended error = std::fabs((std::ldexp(c.got, -e) - hi) - lo);
+            const Extended bound = c.bound * hi;
+            EXPECT_LE(error, bound) << group << " x = " << f.at(0) << " (column " << c.column
+                                    << "): error " << error / (0x1p-64L * hi) << " U";
+            c.worst[group] = std::max(c.worst[group], error / bound);
+        }
+    }
+    for (const auto& [group, w] : worst_c)
+        std::printf("  erfc  %-8s largest error %.4Lf of the bound\n", group.c_str(), w);
+    for (const auto& [group, w] : worst_x)
+        std::printf("  erfcx %-8s largest error %.4Lf of the bound\n", group.c_str(), w);
+}
+
+TEST(Elementary_Erfc, OutsideTheirRange)
+{
+    constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
+    constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
+    EXPECT_EQ(special::Erfc(0.0L), 1.0L);
+    EXPECT_EQ(special::Erfcx(0.0L), 1.0L);
+    EXPECT_EQ(special::Erfc(-0.0L), 1.0L);
+    EXPECT_TRUE(std::isnan(special::Erfc(NaN)));
+    EXPECT_TRUE(std::isnan(special::Erfcx(NaN)));
+    EXPECT_EQ(special::Erfc(Inf), 0.0L);
+    EXPECT_EQ(special::Erfc(-Inf), 2.0L);
+    // Beyond [0, 8] the library's: erfc(-1) = 1.8427007929497148693...,
+    // erfc(9) = 4.1370317465138102381e-37 (mpmath).
+    EXPECT_NEAR(special::Erfc(-1.0L), 1.84270079294971486934L, 1e-18L);
+    EXPECT_NEAR(special::Erfc(9.0L) / 4.1370317465138102381e-37L, 1.0L, 1e-17L);
 }
 
 }  // namespace
