@@ -328,8 +328,9 @@ Answer Tail(const Question& q)
         const Extended r_max = upper ? (a >= 1 ? x.value / 2 : Inf) : a;
         const bool cheap = !x.exact_in_extended && !q.log_result && q.digits + 6 <= 27 &&
                            r_max * U * Exact_Tens[static_cast<std::size_t>(q.digits + 6)] <= 1;
-        // In Temme's region the slope from Stirling's form (Stirling_Slope,
-        // within 1e-6 relative, inside Reading_Error's 1.01).
+        // In Temme's region the slope the expansion gives, else from
+        // Stirling's form (Stirling_Slope), either where within 1e-6
+        // relative, inside Reading_Error's 1.01.
         const bool stirling = !x.exact_in_extended && !cheap && a >= 50 && x.value >= a &&
                               x.value <= 4 * a;
         const Fast_Tail f = Fast_Log_Tail(
@@ -340,6 +341,8 @@ Answer Tail(const Question& q)
             Extended r = 0;
             if (cheap) {
                 r = r_max;
+            } else if (stirling && !std::isnan(f.slope)) {
+                r = f.slope;  // Temme's expansion's own (gamma_tails.h)
             } else if (stirling) {
                 const Bounded_Slope b = Stirling_Slope(x.value, a, f.log_value, f.error);
                 r = b.rel_error <= 1e-6L
@@ -718,8 +721,9 @@ struct Log_Tail {
 // (`even_sum`: df one of 2, 4, ..., 40).
 //
 // In Temme's region (a >= 50, a/2 <= y <= 2a, gamma_tails.h) the method
-// needs no prefix, which costs two logarithms and the Stirling sum more;
-// there, after a first point (x0, L0, s0 = x0 f(x0) / T(x0)), the slope
+// needs no prefix, which costs two logarithms and the Stirling sum more,
+// and gives the slope of the tail it computes; for the other tail (or
+// where its bound is coarse), after a first point (x0, L0, s0 = x0 f(x0) / T(x0)), the slope
 // at x comes from that point's: x f(x) = a e^prefix(x) with prefix(x) =
 // a ln(x/2) - x/2 - ln Gamma(a + 1), so
 //   x f / T at x = s0 e^E,  E = a log1p(d / x0) - d/2 - (L - L0),  d = x - x0,
@@ -742,10 +746,13 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
     }
     const bool uniform = a >= 50 && x >= a && x <= 4 * a;
     if (uniform && !previous) {
-        // The first point: its slope from the prefix (Stirling_Slope).
+        // The first point: its slope from Temme's expansion where it gives
+        // it, else from the prefix (Stirling_Slope).
         const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::None);
         if (!std::isfinite(f.error))
             return {f.log_value, f.error, 0, Inf, x};
+        if (!std::isnan(f.slope))
+            return {f.log_value, f.error, f.slope, f.slope_error, x};
         const Bounded_Slope b = Stirling_Slope(x, a, f.log_value, f.error);
         if (b.rel_error <= 1e-6L)
             return {f.log_value, f.error, b.slope, b.rel_error, x};
@@ -754,6 +761,8 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
         const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::None);
         if (!std::isfinite(f.error))
             return {f.log_value, f.error, 0, Inf, x};
+        if (!std::isnan(f.slope))
+            return {f.log_value, f.error, f.slope, f.slope_error, x};
         const Extended x0 = previous->x;
         const Extended step = x - x0;
         const Extended r = step / x0;
@@ -772,7 +781,8 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
             return {f.log_value, f.error, previous->slope * special::Exp(E), error, x};
     }
     const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
-    return {f.log_value, f.error, std::isfinite(f.error) ? Slope_Of(f, a) : 0, 64 * U, x,
+    return {f.log_value, f.error, std::isfinite(f.error) ? Slope_Of(f, a) : 0,
+            std::isnan(f.slope) ? 64 * U : f.slope_error, x,
             log_sum && f.method == Tail_Method::Finite_Sum};
 }
 

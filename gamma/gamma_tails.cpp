@@ -12,8 +12,9 @@
 #include "uniform_coefficients.h"
 
 // Every bound below counts each rounded operation of the extended format
-// (U relative), the library's logarithms, expm1 and log1p (Lib_Error
-// relative, log_gamma.h) and the exponential Exp (Exp_Error, elementary.h)
+// (U relative), the logarithm Log (Log_Error, elementary.h, counted as the
+// larger Lib_Error), the library's expm1 and log1p (Lib_Error relative,
+// log_gamma.h) and the exponential Exp (Exp_Error, elementary.h)
 // to first order; the products of two such terms (below 2^-120 here) are
 // covered by the factors 1.01 where bounds meet.
 
@@ -33,10 +34,10 @@ Half_X Halve(Extended x)
 {
     const Extended y = x / 2;
     if (x >= 0x1p-16381L) {
-        const Extended l = std::log(y);
+        const Extended l = Log(y);
         return {y, l, Lib_Error * std::fabs(l), 0};
     }
-    const Extended lx = std::log(x);
+    const Extended lx = Log(x);
     const Extended l = lx - Ln_2;
     return {y, l, Lib_Error * std::fabs(lx) + U * (2 * Ln_2 + std::fabs(l)), 0x1p-16445L};
 }
@@ -69,15 +70,15 @@ Bounded Log_Gamma_Small_Of(int df)
         Extended f = 1;
         for (int k = 2; k <= df / 2; ++k)
             f *= k;
-        const Extended v = std::log(f);
+        const Extended v = Log(f);
         return {v, Lib_Error * v};
     }
     const int n = (df - 1) / 2;
     Extended f = 1;
     for (int k = 3; k <= 2 * n + 1; k += 2)
         f *= k;
-    const Extended lf = std::log(f);
-    const Extended lp = 0.5L * std::log(Pi);
+    const Extended lf = Log(f);
+    const Extended lp = 0.5L * Log(Pi);
     const Extended v = (lf - (n + 1) * Ln_2) + lp;
     // ln f (Lib_Error), (n + 1) ln 2 (the constant and the product), ln pi
     // (the constant's rounding is U/pi absolute on ln pi, Lib_Error of it),
@@ -119,7 +120,7 @@ Bounded Log_Prefix(Extended a, const Half_X& h, int whole_df)
     const Bounded s = Stirling_Correction(a);
     // ln(2 pi a): the constant and the product two roundings of the
     // argument (2 U absolute on the logarithm), the logarithm Lib_Error.
-    const Extended l2pa = std::log(Two_Pi * a);
+    const Extended l2pa = Log(Two_Pi * a);
     const Extended half_log = 0.5L * l2pa;
     const Extended half_log_error = 0.5L * (Lib_Error * l2pa + 2 * U);
     const Extended mu = (y - a) / a;
@@ -135,7 +136,7 @@ Bounded Log_Prefix(Extended a, const Half_X& h, int whole_df)
     } else {
         // Far below the mode: no cancellation between the two terms.
         // ln y - ln a rather than ln(y/a): y/a may fall below the range.
-        const Extended la = std::log(a);
+        const Extended la = Log(a);
         const Extended diff = h.ln_y - la;
         const Extended l = a * diff;
         const Extended d = y - a;
@@ -365,6 +366,7 @@ struct Core {
     Extended log_value, error;                                    // of the tail computed
     bool upper;                                                   // which one that is
     Extended slope = std::numeric_limits<Extended>::quiet_NaN();  // x f(x) / T(x), if given
+    Extended slope_error = 64 * U;                                // its relative bound
 };
 
 // Temme's uniform expansion for a >= 50 and a/2 <= y <= 2a, in the form that
@@ -598,7 +600,17 @@ Core Uniform(Extended a, Extended y, bool want_upper)
             return {0, Inf, want_upper};
         const Extended X_error = C_error * em + C * em_error + U * X;
         const Extended v = std::log1p(-X);
-        return {v, 1.01L * (X_error / (1 - X) + Lib_Error * std::fabs(v)), want_upper};
+        // The other tail's slope: x f = e^(-z^2) sqrt(a / (2 pi)) e^-sigma (see
+        // the end), so x f / (1 - X) = sqrt(a / (2 pi)) em / (ez (1 - X)):
+        // em's error, ez's (Exp_Error and z^2's error, relative), 1 - X's
+        // (X's error over 1 - X, and its rounding), 4 U for the square root
+        // of a / (2 pi) and 3 U for the products and the quotient.
+        const Extended one_minus = 1 - X;
+        const Extended slope = Root(a / Two_Pi) * em / (ez * one_minus);
+        const Extended slope_error = 1.01L * (em_error / em + Exp_Error + z2_error +
+                                              (X_error + U) / one_minus + 7 * U);
+        return {v, 1.01L * (X_error / (1 - X) + Lib_Error * std::fabs(v)), want_upper, slope,
+                slope_error};
     }
     const Extended AE = A * E;
     const Extended AE_error = A_abs * E_error + (2 * n + 3) * U * A_abs * E + eps * (E + E_error);
@@ -606,12 +618,17 @@ Core Uniform(Extended a, Extended y, bool want_upper)
     if (!(B > 0))
         return {0, Inf, upper};
     const Extended B_rel = (AE_error + R_error) / B + 2 * U;
-    const Extended log_B = std::log(B);
+    const Extended log_B = Log(B);
     const Extended v = (log_B - z2) - sigma.value;
+    // The slope of the tail computed, free: x f(x) = y^a e^-y / Gamma(a) =
+    // e^(-z^2) sqrt(a / (2 pi)) / Gamma*(a), so x f / T = sqrt(a / (2 pi)) / B.
+    // Its relative error: B's, the constant's rounding, the quotient a /
+    // (2 pi), the square root (half its argument's, and its own) and the last
+    // quotient, 4 U more (1.01 for the second order).
     return {v,
             1.01L * (z2_error + B_rel + sigma.error + Lib_Error * std::fabs(log_B) +
                      2 * U * (std::fabs(v) + std::fabs(sigma.value))),
-            upper};
+            upper, Root(a / Two_Pi) / B, 1.01L * (B_rel + 4 * U)};
 }
 
 // Q by finite sums for whole df <= 40 and a <= y <= 1000: for whole a = n,
@@ -629,7 +646,7 @@ Core Finite_Sum(int df, Extended y)
         // (three roundings a step either way).
         for (int k = n - 1; k >= 1; --k)
             s = 1 + s * (y / k);
-        const Extended log_s = std::log(s);
+        const Extended log_s = Log(s);
         const Extended v = log_s - y;
         // x f(x) = y^n e^-y / (n - 1)!, so x f / Q = y^n / ((n - 1)! s):
         // y^n <= 1000^20 and (n - 1)! <= 19! < 2^64 (exact), a few dozen
@@ -647,7 +664,7 @@ Core Finite_Sum(int df, Extended y)
     const Extended r = std::sqrt(y);
     const Bounded ex = Erfcx(r, y);
     const Extended B = ex.value + (n > 0 ? 2 * r / Sqrt_Pi * s : 0);
-    const Extended log_B = std::log(B);
+    const Extended log_B = Log(B);
     const Extended v = log_B - y;
     const Extended rel = ex.error + (2 * y + 3 * n + 6) * U;
     return {v, 1.01L * (rel + Lib_Error * std::fabs(log_B) + U * std::fabs(v)), true};
@@ -694,7 +711,7 @@ Core Small_A(Extended a, const Half_X& h)
     if (!(Q > 0))
         return {0, Inf, true};
     const Extended Q_error = T1_error + T2_error + U * Q;
-    const Extended v = std::log(Q);
+    const Extended v = Log(Q);
     return {v, 1.01L * (Q_error / Q + Lib_Error * std::fabs(v)), true};
 }
 
@@ -766,22 +783,24 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
         method = Tail_Method::Fraction;
         need_prefix();
         const Bounded f = Fraction_Value(a, y);
-        const Extended log_h = std::log(a * f.value);
+        const Extended log_h = Log(a * f.value);
         const Extended v = prefix.value + log_h;
         core = {v,
                 1.01L * (prefix.error + f.error / f.value + U + Lib_Error * std::fabs(log_h) +
                          U * std::fabs(v)),
                 true};
     }
-    const bool slope = extra == Tail_Extra::Slope && !std::isnan(core.slope);
+    // A method's slope only within 1e-6 relative (the callers' iterations
+    // count no more); else the prefix's, as for the other methods.
+    const bool slope = !std::isnan(core.slope) && core.slope_error <= 1e-6L;
     if (extra == Tail_Extra::Slope && !slope)
         need_prefix();
-    const Extended log_density = density ? prefix.value + std::log(a) - h.ln_y - Ln_2 : Inf;
+    const Extended log_density = density ? prefix.value + Log(a) - h.ln_y - Ln_2 : Inf;
     const Extended log_prefix = extra != Tail_Extra::None && !slope ? prefix.value : Inf;
     const Extended no_slope = std::numeric_limits<Extended>::quiet_NaN();
     if (core.upper == upper || !std::isfinite(core.error))
         return {core.log_value, core.error, log_density,
-                log_prefix,     method,     slope ? core.slope : no_slope};
+                log_prefix,     method,     slope ? core.slope : no_slope, core.slope_error};
     // The other tail: ln(1 - T) = ln(-expm1(L)), L = ln T. An error e in L
     // moves it by e T / (1 - T) (to first order), which for T near 1 is e
     // over |L|: so a tail near 1 computed with an error small against |L|
@@ -792,10 +811,16 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     if (!(M > 0))
         return {-Inf, Inf, log_density, log_prefix, method};
     const Extended T = Exp(L);
-    const Extended v = std::log(M);
+    const Extended v = Log(M);
     const Extended e = 1.01L * (core.error * T / M + Lib_Error) + Lib_Error * std::fabs(v);
-    // x f / (1 - T) = (x f / T) T / (1 - T).
-    return {v, e, log_density, log_prefix, method, slope ? core.slope * T / M : no_slope};
+    // x f / (1 - T) = (x f / T) T / (1 - T): the slope's error, T's (L's
+    // error, relative, and Exp's), M's (L's error times T / M, and expm1's),
+    // the product and the quotient; given where it is normal and within 1e-6.
+    const Extended other = slope ? core.slope * T / M : no_slope;
+    const Extended other_error = 1.01L * (core.slope_error + core.error * (1 + T / M) + Exp_Error +
+                                          Lib_Error + 2 * U);
+    const bool given = other >= std::numeric_limits<Extended>::min() && other_error <= 1e-6L;
+    return {v, e, log_density, log_prefix, method, given ? other : no_slope, other_error};
 }
 
 // For whole df = 2a < 64, n = floor(a), y = x/2 (exact: x is normal): the

@@ -89,3 +89,30 @@ TEST(Special_Tails, Ends)
     EXPECT_FALSE(std::isfinite(Fast_Log_Tail(1, 0x1p-16400L, true).error));
     EXPECT_FALSE(std::isfinite(Fast_Log_Tail(1, inf, true).error));
 }
+
+// Temme's expansion gives the slope x f / T of the tail it computes (and
+// of the other one, from the same terms) with a bound: each within it of
+// mpmath's (tests/reference/make_uniform_slopes.py, uniform_slopes.tsv), at
+// 120 points with a from 50 to 2e4 across the region, and given at most of
+// them.
+TEST(Special_Tails, TemmeSlopesWithinTheirBounds)
+{
+    int given = 0, asked = 0;
+    for (const auto& f : Read_Tsv("uniform_slopes.tsv")) {
+        const long double x = Read(f.at(0)), df = Read(f.at(1));
+        for (const bool upper : {false, true}) {
+            const long double want = Read(f.at(upper ? 3 : 2));
+            const Fast_Tail t = Fast_Log_Tail(x, df, upper, Tail_Extra::None);
+            ASSERT_EQ(t.method, Tail_Method::Uniform) << f.at(0) << " " << f.at(1);
+            ++asked;
+            if (std::isnan(t.slope))
+                continue;
+            ++given;
+            EXPECT_LE(t.slope_error, 1e-6L);
+            EXPECT_LE(std::fabs(t.slope / want - 1), t.slope_error + 1e-24L)
+                << "x " << f.at(0) << " df " << f.at(1) << (upper ? " Q" : " P") << " slope "
+                << static_cast<double>(t.slope) << " want " << f.at(upper ? 3 : 2);
+        }
+    }
+    EXPECT_GE(given, asked * 9 / 10);
+}
