@@ -687,7 +687,7 @@ Extended One_Df_Start(Extended log_t, Extended t, bool upper)
         w = 0.886226925452758013649083741671L * t *
             (1 + t2 * (0.261799387799149436538553615273L + t2 * 0.143931730849219813191336327082L));
     }
-    const Extended F = (upper ? std::erfc(w) : std::erf(w)) - t;
+    const Extended F = (upper ? special::Erfc(w) : std::erf(w)) - t;
     const Extended dF =
         (upper ? -1.12837916709551257389615890312L : 1.12837916709551257389615890312L) *
         special::Exp(-w * w);

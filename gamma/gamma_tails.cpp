@@ -249,8 +249,8 @@ Bounded Fraction_Value(Extended a, Extended y)
     return {0, Inf};
 }
 
-// e^(z^2) erfc(z) for z >= 0 with its relative error. Below 8 from the
-// library's erfcl (8 ulp, 16 U, allowed), e^(z^2) (Exp_Error) and their
+// e^(z^2) erfc(z) for z >= 0 with its relative error. Below 8 from Erfc
+// (Erfc_Error, elementary.h, counted as 16 U), e^(z^2) (Exp_Error) and their
 // product; there z^2 < 64 and the rounding of z moves erfc by at most
 // 2 z^2 U relative, which the caller counts. From 8 on the asymptotic series
 // 1/(z sqrt(pi)) sum (-1)^n (2n-1)!! / (2z^2)^n (A&S 7.1.23), whose
@@ -259,7 +259,7 @@ Bounded Fraction_Value(Extended a, Extended y)
 Bounded Erfcx(Extended z, Extended z2)
 {
     if (z < 8) {
-        const Extended v = Exp(z2) * std::erfc(z);
+        const Extended v = Exp(z2) * Erfc(z);
         return {v, 16 * U + Exp_Error + 2 * U};
     }
     const Extended w = 1 / (2 * z2);
@@ -430,7 +430,7 @@ Core Uniform(Extended a, Extended y, bool want_upper)
     Bounded ex;
     if (small_z) {
         ez = Exp(z2);
-        ec = std::erfc(z);
+        ec = Erfc(z);
         ex = {ez * ec, 16 * U + Exp_Error + 2 * U};
     } else {
         ex = Erfcx(z, z2);
@@ -837,8 +837,8 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
 //     the product: (3n + 2) U + Exp_Error.
 //   Q for a = n + 1/2: erfc(r) + e^-y (2r/sqrt(pi)) s, r = sqrt(y) (one
 //     rounding, which moves erfc(r) by at most (2 y + 2) U relative: the
-//     slope of ln erfc in ln r is below 2 r^2 + 2); below r = 8 erfcl (16 U,
-//     log_gamma.h), from 8 on e^-y erfcx(r) (Erfcx's bound, e^-y and the
+//     slope of ln erfc in ln r is below 2 r^2 + 2); below r = 8 Erfc (its
+//     Erfc_Error counted as 16 U), from 8 on e^-y erfcx(r) (Erfcx's bound, e^-y and the
 //     product); the second term r, the constant, two products, s (3n U),
 //     e^-y; the sum of the two positive terms one more.
 //   the complement P = 1 - Q with Q's relative error e: e Q / P and the
@@ -893,7 +893,7 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slop
         const Extended second = n > 0 ? ey * (2 * r / Sqrt_Pi * s) : 0;
         Extended first, first_rel;
         if (r < 8) {
-            first = std::erfc(r);
+            first = Erfc(r);
             first_rel = 16 * U;
         } else {
             const Bounded ex = Erfcx(r, y);
