@@ -424,19 +424,33 @@ Core Uniform(Extended a, Extended y, bool want_upper)
     const Extended z = Root(z2);
     // erfcx(z) as Erfcx gives it, but with e^(z^2) from Exp (Exp_Error,
     // elementary.h), keeping e^(z^2) and erfc(z) below 8 for the other tail
-    // (below).
+    // (below). For the expansion's own tail below 8, erfcx(z) by special::Erfcx
+    // directly (Erfcx_Error): z is within dz of the exact root of z^2 (z^2's
+    // error over z, twice what it moves the root by, and the root's
+    // rounding; at z = 0 the root of z^2's error), and |d ln erfcx / dz| =
+    // 2/(sqrt(pi) erfcx(z)) - 2z lies in [sqrt(z^2 + 4/pi) - z, sqrt(z^2 + 2)
+    // - z) by A&S 7.1.13, so below sqrt 2 for every z >= 0: erfcx moves by at
+    // most 1.4143 dz relative.
     const bool small_z = z < 8;
+    const bool own = want_upper == (mu >= 0);
     Extended ez = 0, ec = 0;
     Bounded ex;
-    if (small_z) {
+    Extended E_error_rel;
+    if (small_z && own) {
+        const Extended dz = z > 0 ? 1.01L * (z2_error / z + U * z) : Root(z2_error);
+        ex = {special::Erfcx(z), Erfcx_Error};
+        E_error_rel = ex.error + 1.4143L * dz;
+    } else if (small_z) {
         ez = Exp(z2);
         ec = Erfc(z);
         ex = {ez * ec, 16 * U + Exp_Error + 2 * U};
+        E_error_rel = ex.error + 2 * (z2_error + U) + 2 * z2 * U;
     } else {
         ex = Erfcx(z, z2);
+        E_error_rel = ex.error + 2 * (z2_error + U);
     }
     const Extended E = ex.value / 2;
-    const Extended E_error = E * (ex.error + 2 * (z2_error + U) + (small_z ? 2 * z2 * U : 0));
+    const Extended E_error = E * E_error_rel;
 
     const Extended abs_eta = std::fabs(eta) + eta_error;  // at least the exact |eta|
     const Extended inv_a = 1 / a;
