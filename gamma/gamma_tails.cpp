@@ -252,7 +252,8 @@ Bounded Fraction_Value(Extended a, Extended y)
 // e^(z^2) erfc(z) for z >= 0 with its relative error. Below 8 from Erfc
 // (Erfc_Error, elementary.h, counted as 16 U), e^(z^2) (Exp_Error) and their
 // product; there z^2 < 64 and the rounding of z moves erfc by at most
-// 2 z^2 U relative, which the caller counts. From 8 on the asymptotic series
+// (2 z^2 + 2) U relative (the slope of ln erfc in ln z is below 2 z^2 + 2),
+// which the caller counts. From 8 on the asymptotic series
 // 1/(z sqrt(pi)) sum (-1)^n (2n-1)!! / (2z^2)^n (A&S 7.1.23), whose
 // remainder for real z is below the first term left out (A&S 7.1.24);
 // each term n roundings and the sum n more.
