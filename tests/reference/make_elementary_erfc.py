@@ -18,35 +18,15 @@ rest), and ex, hix, lox the same for erfcx(x).
 """
 import os
 import random
+import sys
 
 from mpmath import mp, mpf, erfc, exp, log, floor
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from extended_values import extended, literal, ulp_steps  # noqa: E402
+
 mp.prec = 256
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def extended(v):
-    """v rounded to nearest to a 64-bit significand."""
-    with mp.workprec(64):
-        return +v
-
-
-def literal(v):
-    if v == 0:
-        return "0x0p+0"
-    sign = "-" if v < 0 else ""
-    man, e = v.man, v.exp
-    while man < 2 ** 63:
-        man *= 2
-        e -= 1
-    assert man < 2 ** 64
-    return "%s0x%Xp%d" % (sign, man, e)
-
-
-def ulp_steps(x, n):
-    """x moved by n units of its last place (64-bit significand)."""
-    e = int(floor(log(abs(x), 2))) - 63
-    return extended(x + n * mpf(2) ** e)
 
 
 def split(v):
