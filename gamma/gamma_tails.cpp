@@ -289,8 +289,8 @@ Extended Root(Extended x)
 //   ln(1 + r) - r = -r u + 2 u^3 S(u^2),  S(w) = sum_{k>=0} w^k / (2k + 3),
 // S by Horner's rule over K terms, K from |u| (so that |u|^(2K+1) <= 2^-74,
 // far below the result, which is at least u^2/2), and the terms left out
-// below w^K / ((2K + 3)(1 - w)) (they fall by w <= 1/9), bounded as they
-// are at run time. Roundings: u two (2 + r and the quotient), r u three;
+// below w^K / ((2K + 3)(1 - w)) (they fall by w <= 1/9), w^K at most a
+// power of two for each K. Roundings: u two (2 + r and the quotient), r u three;
 // w five; the k-th term of S, its constant one and w^k with k steps 7k,
 // so S's error is below U (S + 3.5 w / (1 - w)) (7k / (2k + 3) < 3.5);
 // u^3 eight and the product with S one; the sum one of the result.
@@ -318,9 +318,9 @@ Bounded Temme_Log1p_Minus(Extended r)
     const Extended u3 = u * w;
     const Extended series = 2 * u3 * S;
     const Extended v = series - ru;
-    Extended wk = w;  // w^K
-    for (int k = 1; k < K; ++k)
-        wk *= w;
+    // w^K at most its value at the end of K's range of |u|: (2^-20)^4,
+    // (2^-10)^8, (2^-6)^12, (2^-4)^18, (2^-3)^24, (2^-2)^36, (1/3)^48.
+    const Extended wk = K <= 4 ? 0x1p-80L : K <= 18 ? 0x1p-72L : 0x1p-76L;
     const Extended one_minus_w = 1 - w;
     const Extended left_out = 2 * std::fabs(u3) * wk / ((2 * K + 3) * one_minus_w);
     const Extended s_error = U * (S + 3.5L * w / one_minus_w);
