@@ -297,8 +297,8 @@ Answer Tail(const Question& q)
         const Extended r_max = upper ? (a >= 1 ? x.value / 2 : x.value / 2 + 0.5L) : a;
         const bool cheap = !x.exact_in_extended && q.digits + 6 <= 27 &&
                            r_max * U * Exact_Tens[static_cast<std::size_t>(q.digits + 6)] <= 1;
-        const Direct_Tail d =
-            Fast_Direct_Tail(x.value, q.df.value, upper, !x.exact_in_extended && !cheap);
+        const Direct_Tail d = Fast_Direct_Tail(x.value, q.df.value, upper,
+                                               !x.exact_in_extended && !cheap);
         if (std::isfinite(d.rel_error)) {
             const Extended r = d.rel_error + Reading_Error(x, cheap ? r_max : d.slope, a);
             if (std::isfinite(r)) {
@@ -560,8 +560,8 @@ Extended Start_Log_Gamma(Extended a)
         product *= a;
         a += 1;
     }
-    return (a - 0.5L) * special::Log(a) - special::Log(product) - a + 0.918938533204672741780329736406L +
-           1 / (12 * a) - 1 / (360 * a * a * a);
+    return (a - 0.5L) * special::Log(a) - special::Log(product) - a +
+           0.918938533204672741780329736406L + 1 / (12 * a) - 1 / (360 * a * a * a);
 }
 
 // The normal upper quantile z for ln t, t <= 1/2, as a function of w =
@@ -639,7 +639,8 @@ Start Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
         const Extended log_gamma = Start_Log_Gamma(a);
         Extended y = std::max(wh / 2, 2 * a);
         for (int i = 0; i < 2 && y + 1 - a > 0; ++i) {
-            const Extended F = a * special::Log(y) - y - log_gamma - special::Log(y + 1 - a) - log_t;
+            const Extended F = a * special::Log(y) - y - log_gamma - special::Log(y + 1 - a) -
+                               log_t;
             const Extended dF = a / y - 1 - 1 / (y + 1 - a);
             y -= F / dF;
         }
@@ -688,9 +689,9 @@ Extended One_Df_Start(Extended log_t, Extended t, bool upper)
             (1 + t2 * (0.261799387799149436538553615273L + t2 * 0.143931730849219813191336327082L));
     }
     const Extended F = (upper ? special::Erfc(w) : std::erf(w)) - t;
-    const Extended dF =
-        (upper ? -1.12837916709551257389615890312L : 1.12837916709551257389615890312L) *
-        special::Exp(-w * w);
+    const Extended dF = (upper ? -1.12837916709551257389615890312L
+                               : 1.12837916709551257389615890312L) *
+                        special::Exp(-w * w);
     const Extended u = F / dF;
     w -= u / (1 + w * u);
     return 2 * w * w;
@@ -715,10 +716,10 @@ struct Log_Tail {
 // <= 2000: finite sums and the series, no logarithm of the prefix), then
 // its logarithm: ln(T (1 + r)) = ln T + ln(1 + r), |ln(1 + r)| <= 1.01 |r|
 // for the tiny relative bound r, and the logarithm's error (special::Log's
-// Log_Error, counted as Lib_Error, which is larger) relative. Elsewhere the logarithm of the tail directly,
-// and also for the upper tail of even df <= 40 from the mean to y = 1000,
-// whose finite sum in logarithms gives the slope without an exponential
-// (`even_sum`: df one of 2, 4, ..., 40).
+// Log_Error, counted as Lib_Error, which is larger) relative. Elsewhere the
+// logarithm of the tail directly, and also for the upper tail of even df <=
+// 40 from the mean to y = 1000, whose finite sum in logarithms gives the
+// slope without an exponential (`even_sum`: df one of 2, 4, ..., 40).
 //
 // In Temme's region (a >= 50, a/2 <= y <= 2a, gamma_tails.h) the method
 // needs no prefix, which costs two logarithms and the Stirling sum more,
@@ -781,8 +782,11 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
             return {f.log_value, f.error, previous->slope * special::Exp(E), error, x};
     }
     const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
-    return {f.log_value, f.error, std::isfinite(f.error) ? Slope_Of(f, a) : 0,
-            std::isnan(f.slope) ? 64 * U : f.slope_error, x,
+    return {f.log_value,
+            f.error,
+            std::isfinite(f.error) ? Slope_Of(f, a) : 0,
+            std::isnan(f.slope) ? 64 * U : f.slope_error,
+            x,
             log_sum && f.method == Tail_Method::Finite_Sum};
 }
 

@@ -814,8 +814,9 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     const Extended log_prefix = extra != Tail_Extra::None && !slope ? prefix.value : Inf;
     const Extended no_slope = std::numeric_limits<Extended>::quiet_NaN();
     if (core.upper == upper || !std::isfinite(core.error))
-        return {core.log_value, core.error, log_density,
-                log_prefix,     method,     slope ? core.slope : no_slope, core.slope_error};
+        return {core.log_value,  core.error, log_density,
+                log_prefix,      method,     slope ? core.slope : no_slope,
+                core.slope_error};
     // The other tail: ln(1 - T) = ln(-expm1(L)), L = ln T. An error e in L
     // moves it by e T / (1 - T) (to first order), which for T near 1 is e
     // over |L|: so a tail near 1 computed with an error small against |L|

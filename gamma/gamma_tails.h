@@ -32,9 +32,10 @@ struct Fast_Tail {
     // costs no logarithm more. No error bound is kept for it or the density.
     Extended log_prefix;
     Tail_Method method;
-    // x f(x) / T(x) for the tail returned, where the method gives it without logarithms (the finite sums of even df,
-    // Temme's expansion for the tail it computes); NaN elsewhere. Given with
-    // any `extra`; with Tail_Extra::Slope the prefix is then left out.
+    // x f(x) / T(x) for the tail returned, where the method gives it
+    // without logarithms (the finite sums of even df, Temme's expansion for
+    // the tail it computes); NaN elsewhere. Given with any `extra`; with
+    // Tail_Extra::Slope the prefix is then left out.
     Extended slope = std::numeric_limits<Extended>::quiet_NaN();
     // A bound on its relative error, at most 1e-6 (for the finite sums a few
     // dozen roundings, 64 U; for Temme's expansion B's bound and four more).
