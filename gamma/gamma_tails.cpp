@@ -351,12 +351,11 @@ Bounded Sigma_Large(Extended a, Extended inv_a)
     const Extended w = inv_a * inv_a;
     Extended p, truncation;
     if (a < 400) {
-        p = 1.0L / 12 -
-            w * (1.0L / 360 - w * (1.0L / 1260 - w * (1.0L / 1680 - w * (1.0L / 1188))));
+        p = Stirling_Sum(w, 5);
         const Extended w2 = w * w;
         truncation = 0.001918L * (w2 * w2) * w * inv_a;
     } else {
-        p = 1.0L / 12 - w * (1.0L / 360 - w * (1.0L / 1260));
+        p = Stirling_Sum(w, 3);
         truncation = 5.96e-4L * (w * w) * w * inv_a;
     }
     const Extended v = p * inv_a;

@@ -64,13 +64,7 @@ Bounded Stirling_Correction(Extended a)
     // of w (two) of the leading term, 1/(12 a): 6 U relative in all, with
     // the quotient by a.
     const Extended w = 1.0L / (a * a);
-    const Extended p =
-        1.0L / 12 -
-        w * (1.0L / 360 -
-             w * (1.0L / 1260 -
-                  w * (1.0L / 1680 -
-                       w * (1.0L / 1188 -
-                            w * (691.0L / 360360 - w * (1.0L / 156 - w * (3617.0L / 122400)))))));
+    const Extended p = Stirling_Sum(w, 8);
     const Extended v = p / a;
     const Extended w4 = (w * w) * (w * w);
     const Extended truncation = 0.1797L * (w4 * w4) / a;

@@ -36,6 +36,21 @@ struct Bounded {
 // ln(1 + r) - r for r > -1 (the error bound is absolute).
 Bounded Log1p_Minus(Extended r);
 
+// The coefficients B_2k / (2k (2k - 1)) of Stirling's series, k = 1 to 8,
+// signed, each the extended number nearest to it, and the sum of the first n
+// terms in w = 1/a^2 by Horner's rule, sum_k c_k w^(k-1) (sigma(a) is that
+// times 1/a).
+inline constexpr Extended Stirling_Coefficients[8] = {
+    1.0L / 12,   -1.0L / 360,      1.0L / 1260, -1.0L / 1680,
+    1.0L / 1188, -691.0L / 360360, 1.0L / 156,  -3617.0L / 122400};
+inline Extended Stirling_Sum(Extended w, int n)
+{
+    Extended q = Stirling_Coefficients[n - 1];
+    for (int k = n - 2; k >= 0; --k)
+        q = Stirling_Coefficients[k] + w * q;
+    return q;
+}
+
 // Stirling's correction sigma(a) = ln Gamma(a) - [(a - 1/2) ln a - a + ln(2 pi)/2]
 // = ln Gamma(a + 1) - [(a + 1/2) ln a - a + ln(2 pi)/2], for a >= 16.
 Bounded Stirling_Correction(Extended a);

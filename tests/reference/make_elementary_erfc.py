@@ -20,26 +20,13 @@ import os
 import random
 import sys
 
-from mpmath import mp, mpf, erfc, exp, log, floor
+from mpmath import mp, mpf, erfc, exp
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from extended_values import extended, literal, ulp_steps  # noqa: E402
+from extended_values import extended, literal, split, ulp_steps  # noqa: E402
 
 mp.prec = 256
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def split(v):
-    e = int(floor(log(v, 2)))
-    s = v * mpf(2) ** -e
-    if s >= 2:
-        e, s = e + 1, s / 2
-    if s < 1:
-        e, s = e - 1, s * 2
-    hi = extended(s)
-    lo = extended(s - hi)
-    assert 1 <= hi <= 2 and abs(hi + lo - s) <= mpf(2) ** -128 * s
-    return "%d\t%s\t%s" % (e, literal(hi), literal(lo))
 
 
 def points(rng):

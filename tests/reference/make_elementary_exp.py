@@ -24,10 +24,10 @@ import os
 import random
 import sys
 
-from mpmath import mp, mpf, exp, log, floor
+from mpmath import mp, mpf, exp, log
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from extended_values import extended, literal, ulp_steps  # noqa: E402
+from extended_values import extended, literal, split, ulp_steps  # noqa: E402
 
 mp.prec = 192
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -77,16 +77,7 @@ def main():
         if v > LARGEST:
             rows.append("%s\t%s\tinf" % (literal(x), group))
             continue
-        e = int(floor(log(v, 2)))
-        s = v * mpf(2) ** -e
-        if s >= 2:
-            e, s = e + 1, s / 2
-        if s < 1:
-            e, s = e - 1, s * 2
-        hi = extended(s)
-        lo = extended(s - hi)
-        assert 1 <= hi <= 2 and abs(hi + lo - s) <= mpf(2) ** -128 * s
-        rows.append("%s\t%s\t%d\t%s\t%s" % (literal(x), group, e, literal(hi), literal(lo)))
+        rows.append("%s\t%s\t%s" % (literal(x), group, split(v)))
     with open(os.path.join(HERE, "elementary_exp.tsv"), "w") as f:
         f.write("# x\tgroup\te\thi\tlo   (e^x = (hi + lo) 2^e; mpmath, 192 bits)\n")
         for r in rows:
