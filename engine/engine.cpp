@@ -26,6 +26,7 @@
 #include "engine_stats.h"
 #include "gamma_tails.h"
 #include "log_gamma.h"
+#include "newton_root.h"
 #include "typed_number.h"
 
 namespace {
@@ -189,16 +190,23 @@ Extended Reading_Error(const Typed_Number& x, Extended r, Extended a)
 struct Decision {
     Label label;
     Extended value;
+    bool own = false;  // the value's own label (see Decide)
 };
 
 // A label decided from the fast range, or by the arbiter: `sign(m)` gives the
 // side of the answer against an exact midpoint m, `label()` the whole label.
+// `own`, where given, is set when the label is that of every real in the
+// range (so of the value it was built around too).
 template <class Sign_At, class Whole>
-Label Decide(std::optional<Range> range, int digits, const Sign_At& sign_at, const Whole& whole)
+Label Decide(std::optional<Range> range, int digits, const Sign_At& sign_at, const Whole& whole,
+             bool* own = nullptr)
 {
     if (range && digits <= Fast_Digits) {
-        if (std::optional<Label> l = Label_If_Certain(range->lo, range->hi, digits))
+        if (std::optional<Label> l = Label_If_Certain(range->lo, range->hi, digits)) {
+            if (own)
+                *own = true;
             return std::move(*l);
+        }
         Count_Fallback();
         if (const std::optional<Label> inner = Single_Midpoint(range->lo, range->hi, digits))
             return Label_By_Side(*inner, Side([&] { return sign_at(Midpoint_Above(*inner)); }));
@@ -227,11 +235,12 @@ const Exact_Number& Exact_Smallest()
     return e;
 }
 
-Answer One(Label l, Extended v)
+Answer One(Label l, Extended v, bool own = false)
 {
     Answer a;
     a.labels.push_back(std::move(l));
     a.values.push_back(v);
+    a.value_has_label = own;
     return a;
 }
 
@@ -303,8 +312,11 @@ Answer Tail(const Question& q)
             const Extended r = d.rel_error + Reading_Error(x, cheap ? r_max : d.slope, a);
             if (std::isfinite(r)) {
                 const Range range = Relative_Range(d.value, 1.01L * r);
-                if (range.lo >= Smallest)
-                    return One(Decide(range, q.digits, arbiter_sign, arbiter_label), d.value);
+                if (range.lo >= Smallest) {
+                    bool own = false;
+                    Label l = Decide(range, q.digits, arbiter_sign, arbiter_label, &own);
+                    return One(std::move(l), d.value, own);
+                }
             }
         }
     }
@@ -375,9 +387,10 @@ Answer Tail(const Question& q)
             range = Relative_Range(T, 1.01L * e + 2 * U);
         }
     }
-    Label l = Decide(range, q.digits, arbiter_sign, arbiter_label);
+    bool own = false;
+    Label l = Decide(range, q.digits, arbiter_sign, arbiter_label, &own);
     const Extended v = range ? (q.log_result ? L : T) : Extended_Of_Label(l);
-    return One(std::move(l), v);
+    return One(std::move(l), v, own);
 }
 
 // ln(e^L1 - e^L2) for L1 > L2 with the errors e1, e2 of the two logarithms.
@@ -549,6 +562,37 @@ Answer Density(const Question& q)
 
 // ------------------------------------------------------------ quantiles
 
+}  // namespace
+
+// Newton's step and its bound: newton_root.h.
+Fast_Root Newton_Root(Extended x, Extended g, Extended slope, Extended bend, Extended dist,
+                      Extended e, Extended slope_error, Extended a)
+{
+    const Extended s_err = slope_error + 2 * U;
+    const Extended abs_slope = std::fabs(slope);
+    const Extended bend_x = std::fabs(bend) + (s_err + 8 * U) * (std::fabs(a - 1) / x + 0.5L +
+                                                                 abs_slope);
+    const Extended below = x - dist;
+    const Extended den = 1 - 1.006L * dist * abs_slope * (1 + s_err);
+    if (!(below > 0) || !(den > 0) || !(s_err < 1e-6L))
+        return {x, Inf};
+    const Extended B = (bend_x + dist * std::fabs(a - 1) / (below * below)) / den;
+    if (!(B * dist <= 0.005L))
+        return {x, Inf};
+    const Extended step = g / slope;
+    const Extended xn = x - step;
+    const Extended delta = e + U * std::fabs(g);
+    const Extended error =
+        1.01L * ((delta + s_err * (std::fabs(g) + delta)) / abs_slope + 0.51L * B * dist * dist) +
+        U * (std::fabs(step) + std::fabs(xn));
+    if (!(xn > 0) || !std::isfinite(error))
+        return {x, Inf};
+    return {xn, error / xn};
+}
+
+namespace {
+
+
 // ln Gamma(a) for the start only (a rough Stirling sum after shifting a past
 // 10; a start needs no bound).
 Extended Start_Log_Gamma(Extended a)
@@ -605,6 +649,77 @@ Extended Normal_Upper_Quantile(Extended log_t)
     return num / den;
 }
 
+// Large a: Temme's asymptotic inversion of Q(a, y) = q (N. M. Temme,
+// Asymptotic inversion of incomplete gamma functions, Math. Comp. 58, 1992,
+// 755-764). With lambda = y / a and eta^2 / 2 = lambda - 1 - ln lambda
+// (eta of lambda - 1's sign), the root's eta is
+//   eta = eta0 + e1(eta0)/a + e2(eta0)/a^2 + e3(eta0)/a^3 + O(a^-4),
+// eta0 = z / sqrt(a) for the normal upper quantile z of q, and e1, e2, e3
+// by their Maclaurin series in eta0: Temme's, e1 = ln(eta/(lambda - 1))/eta
+// taken further (to eta^12) from the series of lambda - 1. That series
+// (DLMF 8.12.13; to eta^8 DLMF 8.12.14's coefficients, the rest from the
+// defining equation) then gives x, to eta^14. On |eta0| <= 0.8 (where
+// lambda lies in about [0.5, 2], Temme's region of the tails) the start
+// is within about 4e-9 relative at a = 50 and 2e-11 at a = 500
+// (engine/check_inversion_start.py, which compares the series and the
+// start with mpmath): close enough that one evaluation of the tail and
+// Newton's step from it (Newton_Root) settle the root. NaN outside |eta0|
+// <= 0.8. Only a start: no bound is taken from it.
+Extended Inversion_Start(Extended z, Extended a)
+{
+    const Extended eta0 = z / std::sqrt(a);
+    if (!(std::fabs(eta0) <= 0.8L))
+        return std::numeric_limits<Extended>::quiet_NaN();
+    const Extended t = eta0;
+    const Extended e1 =
+        -1.0L / 3 +
+        t * (1.0L / 36 +
+             t * (1.0L / 1620 +
+                  t * (-7.0L / 6480 +
+                       t * (5.0L / 18144 +
+                            t * (-11.0L / 382725 +
+                                 t * (-101.0L / 16329600 +
+                                      t * (37.0L / 9797760 +
+                                           t * (-454973.0L / 498845952000 +
+                                                t * (1231.0L / 15913705500 +
+                                                     t * (2745493.0L / 84737299046400 +
+                                                          t * (-2152217.0L / 127673385840000 +
+                                                               t * (119937661.0L /
+                                                                    30505427656704000))))))))))));
+    const Extended e2 =
+        -7.0L / 405 +
+        t * (-7.0L / 2592 +
+             t * (533.0L / 204120 +
+                  t * (-1579.0L / 2099520 + t * (109.0L / 1749600 + t * (10217.0L / 251942400)))));
+    const Extended e3 =
+        449.0L / 102060 +
+        t * (-63149.0L / 20995200 +
+             t * (29233.0L / 36741600 +
+                  t * (346793.0L / 5290790400 + t * (-18442139.0L / 130947062400))));
+    const Extended inv_a = 1 / a;
+    const Extended eta = eta0 + inv_a * (e1 + inv_a * (e2 + inv_a * e3));
+    const Extended h = eta;
+    const Extended mu =
+        h *
+        (1 +
+         h * (1.0L / 3 +
+              h * (1.0L / 36 +
+                   h * (-1.0L / 270 +
+                        h * (1.0L / 4320 +
+                             h * (1.0L / 17010 +
+                                  h * (-139.0L / 5443200 +
+                                       h * (1.0L / 204120 +
+                                            h * (-571.0L / 2351462400 +
+                                                 h * (-281.0L / 1515591000 +
+                                                      h * (163879.0L / 2172751257600 +
+                                                           h * (-5221.0L / 354648294000 +
+                                                                h * (5246819.0L /
+                                                                         10168475885568000 +
+                                                                     h * (5459.0L /
+                                                                          7447614174000))))))))))))));
+    return 2 * a * (1 + mu);
+}
+
 // A start x, or where it may lie outside the range (x = 0) its logarithm.
 struct Start {
     Extended log_x, x;
@@ -620,6 +735,13 @@ Start Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
 {
     const Extended a = df / 2;
     const Extended z = Normal_Upper_Quantile(log_t);
+    if (a >= 50) {
+        // q = Q(a, y) is t for the upper tail, 1 - t for the lower one,
+        // whose normal quantile is -z.
+        const Extended x = Inversion_Start(upper ? z : -z, a);
+        if (x > 0)
+            return {0, x};
+    }
     const Extended c = 2.0L / (9.0L * df);
     const Extended cube = 1 - c + (upper ? z : -z) * std::sqrt(c);
     const Extended wh = cube > 0 ? df * cube * cube * cube : 0;
@@ -697,9 +819,6 @@ Extended One_Df_Start(Extended log_t, Extended t, bool upper)
     return 2 * w * w;
 }
 
-struct Fast_Root {
-    Extended x, bound;  // x and a relative bound on its error (infinite if none)
-};
 
 // ln T with its absolute bound and x f(x) / T(x) (to a relative
 // slope_error), for the quantile's iteration, at x.
@@ -845,6 +964,7 @@ Extended Series_Step(Extended x, Extended s, Extended g, Extended a)
 
 constexpr Extended Value_Bound = 1e-15L;
 
+
 // Halley's iteration on g(x) = ln T(x) - ln t, T the tail on `upper`'s
 // side, in the variable ln x for the lower tail (which may be solved by x
 // far below 1) and x for the upper one; a bracket is kept from the signs of
@@ -929,6 +1049,17 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
                 const Range r = Relative_Range(x, rel);
                 if (digits > Fast_Digits || settled || Label_If_Certain(r.lo, r.hi, digits))
                     return {x, rel};
+            }
+            const Fast_Root n = Newton_Root(x, g, slope, bend, dist, f.error + log_t_error,
+                                            f.slope_error, a);
+            if (n.bound < best_bound) {
+                best_bound = n.bound;
+                best_x = n.x;
+            }
+            if (n.bound <= Value_Bound) {
+                const Range r = Relative_Range(n.x, n.bound);
+                if (digits > Fast_Digits || Label_If_Certain(r.lo, r.hi, digits))
+                    return n;
             }
         }
         if (g == 0)
@@ -1033,6 +1164,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
             return std::nullopt;
         }
     }
+    bool own = false;
     Label l = Decide(
         range, q.digits,
         [&](const Exact_Number& m) {
@@ -1041,7 +1173,8 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
             const int s = Arbiter_Tail_Sign(m, Exact(q.df), upper, Exact(p), q.log_p);
             return upper ? s : -s;
         },
-        [&] { return Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, q.digits); });
+        [&] { return Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, q.digits); },
+        &own);
     if (!range) {
         value = Extended_Of_Label(l);
         // The value stands for the root where a picture draws it: where the
@@ -1054,7 +1187,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
             value = Extended_Of_Label(
                 Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, 21));
     }
-    return Decision{std::move(l), value};
+    return Decision{std::move(l), value, own};
 }
 
 bool Valid_Probability(const Question& q, const Typed_Number& p)
@@ -1217,6 +1350,7 @@ Answer Ask(const Question& q)
             if (l.kind != Label::Kind::Finite || Below_Range(l)) {
                 answer.labels.clear();
                 answer.values.clear();
+                answer.value_has_label = false;
                 answer.fault = Fault::Underflow;
                 break;
             }
@@ -1245,7 +1379,7 @@ Answer Ask_In_Any_Range(const Question& q)
                 return Fault_Answer(Fault::Invalid_Op);
             Fault fault{};
             std::optional<Decision> d = Quantile(q.a, q, q.form == Form::Upper_Quantile, fault);
-            return d ? One(std::move(d->label), d->value) : Fault_Answer(fault);
+            return d ? One(std::move(d->label), d->value, d->own) : Fault_Answer(fault);
         }
         case Form::Two_Sided: {
             if (q.log_p || !Valid_Probability(q, q.a))
@@ -1317,21 +1451,21 @@ Extended Printable(const Label& l, Extended near)
 Extended Old(Form form, Extended a, Extended b, std::int32_t df)
 {
     // The arguments are exact as extended values; their exact decimals
-    // are made only if the arbiter is asked.
-    const auto pending = [](Extended v) {
-        Typed_Number t;
-        t.value = v;
-        t.exact_pending = true;
-        return t;
-    };
-    Question q;
+    // are made only if the arbiter is asked. One question a thread, its
+    // numbers' unused decimals left as they are (pending, they are not
+    // read), so that a call makes no strings.
+    thread_local Question q;
     q.form = form;
-    q.df = pending(df);
-    q.a = pending(a);
-    q.b = pending(b);
+    for (const auto& [t, v] : {std::pair{&q.df, Extended(df)}, {&q.a, a}, {&q.b, b}}) {
+        t->value = v;
+        t->exact_in_extended = true;
+        t->exact_pending = true;
+    }
     const Answer r = Ask(q);
     if (r.fault)
         throw Calc_Error(*r.fault);
+    if (r.value_has_label)
+        return r.values.front();
     return Printable(r.labels.front(), r.values.front());
 }
 

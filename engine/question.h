@@ -127,6 +127,9 @@ struct Answer {
     // value where it has one (within its bound of the exact answer), else the
     // label's; 0 or infinity where the answer lies outside the range.
     Answer_List<Extended> values;
+    // The (one) value's own label at the question's digits is the answer's
+    // label: it lay in the range the label was decided from.
+    bool value_has_label = false;
     std::optional<Fault> fault;
 };
 
