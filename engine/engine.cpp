@@ -235,7 +235,7 @@ const Exact_Number& Exact_Smallest()
     return e;
 }
 
-Answer One(Label l, Extended v, bool own = false)
+Answer One(Label&& l, Extended v, bool own = false)
 {
     Answer a;
     a.labels.push_back(std::move(l));
@@ -279,7 +279,8 @@ Answer Tail(const Question& q)
 {
     const bool upper = q.form == Form::Upper_Tail;
     const Typed_Number& x = q.a;
-    if (Is_Negative(x) || Is_Zero(x)) {
+    // x read as a positive extended value is positive as typed.
+    if (!(x.value > 0) && (Is_Negative(x) || Is_Zero(x))) {
         const bool one = upper;  // T(x) is 1 or 0 for x <= 0
         if (q.log_result)
             return one ? One(Label{}, 0) : One(Label{Label::Kind::Infinity, true, "", 0}, -Inf);
@@ -665,59 +666,69 @@ Extended Normal_Upper_Quantile(Extended log_t)
 // start with mpmath): close enough that one evaluation of the tail and
 // Newton's step from it (Newton_Root) settle the root. NaN outside |eta0|
 // <= 0.8. Only a start: no bound is taken from it.
+// c0 + c1 t + ... + c(N-1) t^(N-1) in doubles by Estrin's scheme (pairs,
+// then pairs of pairs in t^2, ...): a shorter chain of dependent operations
+// than Horner's, for the start's series, which need no more than a double.
+template <std::size_t N>
+std::array<double, (N + 1) / 2> Estrin_Pairs(const std::array<double, N>& c, double t)
+{
+    std::array<double, (N + 1) / 2> out{};
+    for (std::size_t i = 0; i < N / 2; ++i)
+        out[i] = c[2 * i] + c[2 * i + 1] * t;
+    if constexpr (N % 2 != 0)
+        out[N / 2] = c[N - 1];
+    return out;
+}
+
+template <std::size_t N>
+double Estrin(const std::array<double, N>& c, double t)
+{
+    if constexpr (N == 1)
+        return c[0];
+    else
+        return Estrin(Estrin_Pairs(c, t), t * t);
+}
+
+constexpr std::array<double, 13> Inversion_E1 = {
+    -1.0 / 3,        1.0 / 36,           1.0 / 1620,
+    -7.0 / 6480,     5.0 / 18144,        -11.0 / 382725,
+    -101.0 / 16329600, 37.0 / 9797760,   -454973.0 / 498845952000,
+    1231.0 / 15913705500, 2745493.0 / 84737299046400, -2152217.0 / 127673385840000,
+    119937661.0 / 30505427656704000};
+constexpr std::array<double, 6> Inversion_E2 = {-7.0 / 405,          -7.0 / 2592,
+                                                533.0 / 204120,      -1579.0 / 2099520,
+                                                109.0 / 1749600,     10217.0 / 251942400};
+constexpr std::array<double, 5> Inversion_E3 = {449.0 / 102060, -63149.0 / 20995200,
+                                                29233.0 / 36741600, 346793.0 / 5290790400,
+                                                -18442139.0 / 130947062400};
+// (lambda - 1)/eta.
+constexpr std::array<double, 14> Inversion_Mu = {
+    1.0,
+    1.0 / 3,
+    1.0 / 36,
+    -1.0 / 270,
+    1.0 / 4320,
+    1.0 / 17010,
+    -139.0 / 5443200,
+    1.0 / 204120,
+    -571.0 / 2351462400,
+    -281.0 / 1515591000,
+    163879.0 / 2172751257600,
+    -5221.0 / 354648294000,
+    5246819.0 / 10168475885568000,
+    5459.0 / 7447614174000};
+
 Extended Inversion_Start(Extended z, Extended a)
 {
-    const Extended eta0 = z / std::sqrt(a);
-    if (!(std::fabs(eta0) <= 0.8L))
+    const double eta0 = static_cast<double>(z / std::sqrt(a));
+    if (!(std::fabs(eta0) <= 0.8))
         return std::numeric_limits<Extended>::quiet_NaN();
-    const Extended t = eta0;
-    const Extended e1 =
-        -1.0L / 3 +
-        t * (1.0L / 36 +
-             t * (1.0L / 1620 +
-                  t * (-7.0L / 6480 +
-                       t * (5.0L / 18144 +
-                            t * (-11.0L / 382725 +
-                                 t * (-101.0L / 16329600 +
-                                      t * (37.0L / 9797760 +
-                                           t * (-454973.0L / 498845952000 +
-                                                t * (1231.0L / 15913705500 +
-                                                     t * (2745493.0L / 84737299046400 +
-                                                          t * (-2152217.0L / 127673385840000 +
-                                                               t * (119937661.0L /
-                                                                    30505427656704000))))))))))));
-    const Extended e2 =
-        -7.0L / 405 +
-        t * (-7.0L / 2592 +
-             t * (533.0L / 204120 +
-                  t * (-1579.0L / 2099520 + t * (109.0L / 1749600 + t * (10217.0L / 251942400)))));
-    const Extended e3 =
-        449.0L / 102060 +
-        t * (-63149.0L / 20995200 +
-             t * (29233.0L / 36741600 +
-                  t * (346793.0L / 5290790400 + t * (-18442139.0L / 130947062400))));
-    const Extended inv_a = 1 / a;
-    const Extended eta = eta0 + inv_a * (e1 + inv_a * (e2 + inv_a * e3));
-    const Extended h = eta;
-    const Extended mu =
-        h *
-        (1 +
-         h * (1.0L / 3 +
-              h * (1.0L / 36 +
-                   h * (-1.0L / 270 +
-                        h * (1.0L / 4320 +
-                             h * (1.0L / 17010 +
-                                  h * (-139.0L / 5443200 +
-                                       h * (1.0L / 204120 +
-                                            h * (-571.0L / 2351462400 +
-                                                 h * (-281.0L / 1515591000 +
-                                                      h * (163879.0L / 2172751257600 +
-                                                           h * (-5221.0L / 354648294000 +
-                                                                h * (5246819.0L /
-                                                                         10168475885568000 +
-                                                                     h * (5459.0L /
-                                                                          7447614174000))))))))))))));
-    return 2 * a * (1 + mu);
+    const double inv_a = static_cast<double>(1 / a);  // 0 beyond the doubles
+    const double eta = eta0 + inv_a * (Estrin(Inversion_E1, eta0) +
+                                       inv_a * (Estrin(Inversion_E2, eta0) +
+                                                inv_a * Estrin(Inversion_E3, eta0)));
+    const double mu = eta * Estrin(Inversion_Mu, eta);
+    return 2 * a * (1 + static_cast<Extended>(mu));
 }
 
 // A start x, or where it may lie outside the range (x = 0) its logarithm.
@@ -1343,7 +1354,7 @@ Answer Ask(const Question& q)
     const bool upper = q.form == Form::Upper_Quantile || q.form == Form::Two_Sided;
     const bool quantile = upper || q.form == Form::Lower_Quantile;
     // One answer object, returned by name on every path (so not copied).
-    const std::optional<Fault> below = Upper_Below_Range(q, upper);
+    const std::optional<Fault> below = upper ? Upper_Below_Range(q, upper) : std::nullopt;
     Answer answer = below ? Fault_Answer(*below) : Ask_In_Any_Range(q);
     if (quantile && !answer.fault)
         for (const Label& l : answer.labels)
@@ -1362,8 +1373,10 @@ namespace {
 Answer Ask_In_Any_Range(const Question& q)
 {
     try {
-        if (q.digits < Min_Digits || q.digits > Max_Digits || Is_Negative(q.df) || Is_Zero(q.df) ||
-            !(q.df.value > 0) || !std::isfinite(q.df.value))
+        // A df read as a positive extended value is positive as typed (the
+        // nearest extended value of a number <= 0 is <= 0).
+        if (q.digits < Min_Digits || q.digits > Max_Digits || !(q.df.value > 0) ||
+            !std::isfinite(q.df.value))
             return Fault_Answer(Fault::Invalid_Op);
         switch (q.form) {
         case Form::Upper_Tail:
