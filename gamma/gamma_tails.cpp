@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "elementary.h"
+#include "finite_sum_coefficients.h"
 #include "log_gamma.h"
 #include "uniform_coefficients.h"
 
@@ -283,18 +284,45 @@ Extended Root(Extended x)
     return x;
 }
 
+// ln(1 - X) for 0 < X < 1, without the library's log1p: s = 1 - X rounded
+// and d = (1 - s) - X, which is (1 - X) - s exactly (Fast2Sum, 1 >= X; 1 -
+// s is exact, by Sterbenz's lemma for s >= 1/2 and being X itself for X >=
+// 1/2, where s = 1 - X is exact). Then ln(1 - X) = ln s + ln(1 + delta),
+// delta = d / s, |d| <= U (1 - X) (the rounding of 1 - X), so |delta| <=
+// 1.01 U and ln(1 + delta) = delta to within delta^2 <= 1.01 U |delta|. s
+// is normal (1 - X >= 2^-64), so Log is within Log_Error of ln s,
+// relative; the quotient d / s and the last sum round once each. Absolute
+// bound; for X small it is relative to ln(1 - X), about -X, as log1p's.
+[[gnu::noinline]] Bounded Log_One_Minus(Extended X)
+{
+    const Extended s = 1 - X;
+    const Extended d = (1 - s) - X;
+    const Extended ls = Log(s);
+    const Extended q = d / s;
+    const Extended v = ls + q;
+    return {v, 1.01L * (Log_Error * std::fabs(ls) + 2.02L * U * std::fabs(q) + U * std::fabs(v))};
+}
+
 // ln(1 + r) - r for -1/2 <= r <= 1 (Temme's region), as Log1p_Minus
 // (log_gamma.h) but without a test or an error sum in the loop: with u =
 // r / (2 + r), |u| <= 1/3, ln(1 + r) = 2 atanh(u) and r - 2u = r u give
 //   ln(1 + r) - r = -r u + 2 u^3 S(u^2),  S(w) = sum_{k>=0} w^k / (2k + 3),
-// S by Horner's rule over K terms, K from |u| (so that |u|^(2K+1) <= 2^-74,
-// far below the result, which is at least u^2/2), and the terms left out
-// below w^K / ((2K + 3)(1 - w)) (they fall by w <= 1/9), w^K at most a
-// power of two for each K. Roundings: u two (2 + r and the quotient), r u three;
-// w five; the k-th term of S, its constant one and w^k with k steps 7k,
-// so S's error is below U (S + 3.5 w / (1 - w)) (7k / (2k + 3) < 3.5);
-// u^3 eight and the product with S one; the sum one of the result.
-// Absolute bound.
+// S over K terms, K from |u| (so that |u|^(2K+1) <= 2^-74, far below the
+// result, which is at least u^2/2), as S_even(w^2) + w S_odd(w^2), the
+// sums of its even and odd powers each by Horner's rule in W = w^2 (two
+// chains of K/2 steps, which the processor overlaps, where one Horner's
+// rule in w would be a single chain of K), and the terms left out below
+// w^K / ((2K + 3)(1 - w)) (they fall by w <= 1/9), w^K at most a power of
+// two for each K. Roundings: u two (2 + r and the quotient), r u three;
+// w five, W eleven. Every term of S is positive, so its error is the sum
+// of its terms' (to first order): the k-th term, w^k / (2k + 3), carries
+// its constant's one, the sum by which it enters its half (one), 13 a
+// step of Horner's rule after (W's eleven, the product and the sum), so
+// 13 k/2 for even k, and for odd k 13 (k - 1)/2 and w's five and the
+// product by it; the last sum one: at most 6.5 k + 3 in all, so S's error
+// is below U (3 S + 3.25 w / (1 - w)) (6.5 k / (2k + 3) < 3.25); u^3
+// eight and the product with S one; the sum one of the result. Absolute
+// bound.
 Bounded Temme_Log1p_Minus(Extended r)
 {
     static constexpr Extended Inv_Odd[24] = {
@@ -311,9 +339,14 @@ Bounded Temme_Log1p_Minus(Extended r)
                   : au <= 0x1p-2L  ? 18
                                    : 24;
     const Extended w = u * u;
-    Extended S = Inv_Odd[K - 1];
-    for (int k = K - 2; k >= 0; --k)
-        S = S * w + Inv_Odd[k];
+    const Extended W = w * w;
+    const int top_even = (K - 1) & ~1, top_odd = (K - 2) | 1;
+    Extended S_even = Inv_Odd[top_even], S_odd = Inv_Odd[top_odd];
+    for (int k = top_even - 2; k >= 0; k -= 2)
+        S_even = S_even * W + Inv_Odd[k];
+    for (int k = top_odd - 2; k >= 1; k -= 2)
+        S_odd = S_odd * W + Inv_Odd[k];
+    const Extended S = S_even + w * S_odd;
     const Extended ru = r * u;
     const Extended u3 = u * w;
     const Extended series = 2 * u3 * S;
@@ -323,7 +356,7 @@ Bounded Temme_Log1p_Minus(Extended r)
     const Extended wk = K <= 4 ? 0x1p-80L : K <= 18 ? 0x1p-72L : 0x1p-76L;
     const Extended one_minus_w = 1 - w;
     const Extended left_out = 2 * std::fabs(u3) * wk / ((2 * K + 3) * one_minus_w);
-    const Extended s_error = U * (S + 3.5L * w / one_minus_w);
+    const Extended s_error = U * (3 * S + 3.25L * w / one_minus_w);
     return {v, 1.01L * (3 * U * std::fabs(ru) + 2 * std::fabs(u3) * (9 * U * S + s_error) +
                         U * std::fabs(v) + left_out)};
 }
@@ -579,8 +612,11 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         //    lower bound of erfcx, A&S 7.1.13), taken at z + dz;
         //  - A: its sum and the product as in B, (2n + 3) U of A_abs;
         //  - the remainder eps E, times e^(-z^2): eps erfc(z)/2 at the exact z;
-        //  - R / e^(z^2): R's error, and e^(z^2)'s (Exp_Error, and z^2's
-        //    error, relative), the quotient's rounding;
+        //  - R / e^(z^2), taken as H / (root e^(z^2)), one quotient on the
+        //    way where R / e^(z^2) has two: R's error (R_error's 4 U |R|
+        //    counts root's 2 U, the product root e^(z^2) now in place of R's
+        //    quotient, and one more), e^(z^2)'s (Exp_Error, and z^2's error,
+        //    relative), the quotient's rounding;
         //  - the sum of the two terms, one rounding.
         // The tail asked for is then 1 - X, X = C e^-sigma, and its logarithm
         // log1p(-X). e^-sigma = 1 - sigma q by its Taylor polynomial to
@@ -590,11 +626,12 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         // the difference with 1 one; sigma's own error moves e^-sigma by
         // e^-sigma times it. X's error: C's times e^-sigma, C times
         // e^-sigma's, the product's rounding; an error dX moves log1p(-X) by
-        // dX / (1 - X) (to first order), and log1p adds Lib_Error. So a tail
-        // near 1 (X small) keeps a bound relative to X, not of a unit of 1.
+        // dX / (1 - X) (to first order), and the logarithm adds its own
+        // (Log_One_Minus). So a tail near 1 (X small) keeps a bound relative
+        // to X, not of a unit of 1.
         const Extended half_ec = ec / 2;
         const Extended AC = A * half_ec;
-        const Extended Re = R / ez;
+        const Extended Re = H / (root * ez);
         const Extended C = upper ? AC + Re : AC - Re;
         const Extended dz = z > 0 ? 1.01L * (z2_error / z + U * z) : Root(z2_error);
         const Extended ec_rel = 16 * U + (2 * (z + dz) + 1.4143L) * dz;
@@ -613,7 +650,8 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         if (!(X > 0 && X < 1))
             return {0, Inf, want_upper};
         const Extended X_error = C_error * em + C * em_error + U * X;
-        const Extended v = std::log1p(-X);
+        const Bounded log_1mX = Log_One_Minus(X);
+        const Extended v = log_1mX.value;
         // The other tail's slope: x f = e^(-z^2) sqrt(a / (2 pi)) e^-sigma (see
         // the end), so x f / (1 - X) = sqrt(a / (2 pi)) em / (ez (1 - X)):
         // em's error, ez's (Exp_Error and z^2's error, relative), 1 - X's
@@ -623,8 +661,7 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         const Extended slope = Root(a / Two_Pi) * em / (ez * one_minus);
         const Extended slope_error = 1.01L * (em_error / em + Exp_Error + z2_error +
                                               (X_error + U) / one_minus + 7 * U);
-        return {v, 1.01L * (X_error / (1 - X) + Lib_Error * std::fabs(v)), want_upper, slope,
-                slope_error};
+        return {v, 1.01L * (X_error / (1 - X) + log_1mX.error), want_upper, slope, slope_error};
     }
     const Extended AE = A * E;
     const Extended AE_error = A_abs * E_error + (2 * n + 3) * U * A_abs * E + eps * (E + E_error);
@@ -838,30 +875,73 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     return {v, e, log_density, log_prefix, method, given ? other : no_slope, other_error};
 }
 
+namespace {
+
+// sum_{k<n} c_k y^k for 1 <= n <= 32, c_k >= 0 and y >= 0 (the finite sums
+// below), as four sums of the powers k = 4q + i, each by Horner's rule in
+// w = y^4: (P_0 + y P_1) + y^2 (P_2 + y P_3). Four chains of n/4 steps
+// where one Horner's rule in y would be a single chain of n, and no
+// division. Every term and every partial sum is positive, so the relative
+// error of the result is at most the largest count of roundings on any
+// term's way (to first order): its coefficient's 1 (c_k rounded), the add
+// by which it enters its sum (1, none for the top coefficient), each later
+// step of Horner's rule 5 (w's own 3, y^2 one and its square one more, the
+// product one, the sum one), then at most 4 (for i = 3: y P_3, the sum
+// with P_2, y^2's 1 and the product) and the last sum 1: below
+// (5 floor((n - 1)/4) + 7) U, Sum_By_Fours_Error. Inline: a call would
+// store every value on the x87 stack around it.
+[[gnu::always_inline]] inline Extended Sum_By_Fours(const Extended* c, int n, Extended y)
+{
+    const int top = (n - 1) & ~3;  // k + 3 <= 31 for n <= 32
+    Extended p0 = c[top];
+    Extended p1 = top + 1 < n ? c[top + 1] : 0;
+    Extended p2 = top + 2 < n ? c[top + 2] : 0;
+    Extended p3 = top + 3 < n ? c[top + 3] : 0;
+    const Extended y2 = y * y;
+    const Extended w = y2 * y2;
+    for (int k = top - 4; k >= 0; k -= 4) {
+        p0 = p0 * w + c[k];
+        p1 = p1 * w + c[k + 1];
+        p2 = p2 * w + c[k + 2];
+        p3 = p3 * w + c[k + 3];
+    }
+    return (p0 + y * p1) + y2 * (p2 + y * p3);
+}
+
+Extended Sum_By_Fours_Error(int n) { return (5 * ((n - 1) / 4) + 7) * U; }
+
+}  // namespace
+
 // For whole df = 2a < 64, n = floor(a), y = x/2 (exact: x is normal): the
-// finite sums of Q (as in Finite_Sum, without the logarithm; they hold for
-// every y), P as their complement, or below y = a where that would cancel
-// the series P = prefix (1 + S). Roundings, each U relative:
-//   prefix = y^a e^-y / Gamma(a + 1): y^n n - 1 products, sqrt(y) and its
-//     product 2 (half-whole a), e^-y Exp_Error (y <= 1000: e^-y >= 1e-435,
-//     normal), two more products; Gamma(a + 1) is n! or (2n+1)!! sqrt(pi)
-//     / 2^(n+1), the factorials at most n products (exact while below
-//     2^64, so up to 20! and 31!!), the constant and its product 2, the
-//     power of two exact: below (3n + 8) U + Exp_Error in all.
-//   Q for whole a: e^-y s, s by Horner's rule (3n U, Finite_Sum), e^-y and
-//     the product: (3n + 2) U + Exp_Error.
-//   Q for a = n + 1/2: erfc(r) + e^-y (2r/sqrt(pi)) s, r = sqrt(y) (one
-//     rounding, which moves erfc(r) by at most (2 y + 2) U relative: the
-//     slope of ln erfc in ln r is below 2 r^2 + 2); below r = 8 Erfc (its
-//     Erfc_Error counted as 16 U), from 8 on e^-y erfcx(r) (Erfcx's bound, e^-y and the
-//     product); the second term r, the constant, two products, s (3n U),
-//     e^-y; the sum of the two positive terms one more.
+// finite sums of Q (A&S 6.5.13, 26.4.4; they hold for every y), P as their
+// complement, or below y = a where that would cancel the series P = prefix
+// (1 + S). The sums' coefficients 1/k! and 1/Gamma(k + 3/2) come from a
+// table (finite_sum_coefficients.h, each rounded once), summed by
+// Sum_By_Fours. Roundings, each U relative:
+//   prefix = y^a e^-y / Gamma(a + 1) = y^n e^-y / n! (whole a), or
+//     y^n sqrt(y) e^-y / Gamma(n + 3/2): y^n by squarings and products
+//     (the error of y^m is at most (m - 1) U: squaring doubles it and adds
+//     one, a product adds the two and one, and 1 times y^(2^i) is exact),
+//     sqrt(y) and its product 2, the coefficient 1, e^-y Exp_Error (y <=
+//     1000: e^-y >= 1e-435, normal), two more products: below (n + 5) U +
+//     Exp_Error in all.
+//   Q for whole a: e^-y s, s = sum_{k<n} y^k / k! (Sum_By_Fours_Error),
+//     e^-y and the product.
+//   Q for a = n + 1/2: erfc(r) + e^-y r s, r = sqrt(y), s = sum_{k<n} y^k /
+//     Gamma(k + 3/2). r rounds once, which moves erfc(r) by at most (2 y +
+//     2) U relative (the slope of ln erfc in ln r is below 2 r^2 + 2);
+//     below r = 8 Erfc (its Erfc_Error counted as 16 U), from 8 on e^-y
+//     erfcx(r) (Erfcx's bound, e^-y and the product); the second term s
+//     (Sum_By_Fours_Error), r, e^-y, two products; the sum of the two
+//     positive terms one more.
 //   the complement P = 1 - Q with Q's relative error e: e Q / P and the
 //     subtraction's rounding. It is taken only where it does not cancel
 //     much: for y >= a, Q < 1/2 (the median of the gamma distribution lies
 //     below its mean a), so P > 1/2; below a, where the computed 1 - Q is at
 //     least 1/8 (Q / P below 8, so the first order stands); elsewhere P
 //     comes from its series, never as a complement.
+//   the slope x f(x) / T = a prefix / T: the prefix's and T's errors, the
+//     product and the quotient (and for the complement T / M as above).
 Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slope)
 {
     using namespace special;
@@ -874,38 +954,32 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slop
     const bool even = d % 2 == 0;
     // e^-y; Q at df 1 below r = 8 is erfc alone and needs it only for the
     // prefix (the slope, or P's series below a).
+    // The sum first: it does not wait for e^-y, and were it written after,
+    // e^-y would wait in memory for it (the x87 stack has eight places).
+    const Extended s = n > 0 ? Sum_By_Fours(even ? Inv_Factorial : Inv_Gamma_Half, n, y) : 0;
     const bool need_ey = want_slope || d != 1 || x >= 128 || (!upper && y < a);
     const Extended ey = need_ey ? Exp(-y) : 0;
-    const auto prefix_of = [y, n, even, ey] {
-        Extended pw = 1, g = 1;
-        for (int k = 1; k <= n; ++k)
-            pw *= y;
-        if (even) {
-            for (int k = 2; k <= n; ++k)
-                g *= k;
-        } else {
-            for (int k = 3; k <= 2 * n + 1; k += 2)
-                g *= k;
-            pw *= std::sqrt(y);
-            g = g * elementary::Power_Of_Two(-(n + 1)) * Sqrt_Pi;  // the power exact
+    const Extended r = even ? 0 : Root(y);
+    const auto prefix_of = [y, n, even, ey, r] {
+        Extended pw = 1, b = y;
+        for (int m = n; m > 0; m >>= 1) {
+            if (m & 1)
+                pw *= b;
+            b *= b;
         }
-        return pw * ey / g;
+        if (even)
+            return (pw * Inv_Factorial[n]) * ey;
+        return ((pw * r) * Inv_Gamma_Half[n]) * ey;
     };
-    const Extended prefix_rel = (3 * n + 8) * U + Exp_Error;
+    const Extended prefix_rel = (n + 5) * U + Exp_Error;
     // Q by its finite sum, for any y.
     Extended T, rel;
     bool t_upper = true;
-    Extended s = 1;
     if (even) {
-        for (int k = n - 1; k >= 1; --k)
-            s = 1 + s * (y / k);
         T = ey * s;
-        rel = (3 * n + 2) * U + Exp_Error;
+        rel = Sum_By_Fours_Error(n) + U + Exp_Error;
     } else {
-        for (int j = n - 1; j >= 1; --j)
-            s = 1 + s * (y / (j + 0.5L));
-        const Extended r = std::sqrt(y);
-        const Extended second = n > 0 ? ey * (2 * r / Sqrt_Pi * s) : 0;
+        const Extended second = n > 0 ? ey * (r * s) : 0;
         Extended first, first_rel;
         if (r < 8) {
             first = Erfc(r);
@@ -916,7 +990,8 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slop
             first_rel = ex.error + Exp_Error + U;
         }
         T = first + second;
-        rel = std::max(first_rel, (3 * n + 5) * U + Exp_Error) + (2 * y + 2) * U + U;
+        const Extended second_rel = n > 0 ? Sum_By_Fours_Error(n) + 3 * U + Exp_Error : 0;
+        rel = std::max(first_rel, second_rel) + (2 * y + 2) * U + U;
     }
     // P below the mode from its series where 1 - Q would cancel.
     Extended prefix = std::numeric_limits<Extended>::quiet_NaN();
