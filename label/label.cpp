@@ -153,28 +153,72 @@ constexpr std::array<std::uint64_t, 20> Whole_Tens = [] {
     return t;
 }();
 
-// The n decimal digits of q < 10^n (leading zeros kept) into out[0, n),
-// two at a time from the right, which halves the chain of dependent
-// divisions (each a multiplication by the compiler).
-void Write_Digits(std::uint64_t q, int n, char* out)
+// The eight decimal digits of x < 10^8, leading zeros kept, as eight bytes
+// of text in memory order (the first digit in the lowest byte), computed in
+// lanes of one 64-bit word rather than by a chain of divisions by 10 or 100.
+// x = h 10^4 + l goes into two 32-bit lanes, h in the low one. A lane's
+// y < 10^4 splits into y / 100 = (y 5243) >> 19 (5243 / 2^19 exceeds 1/100
+// by less than 2.3e-7, so y times that excess is below 2.3e-3, less than the
+// 1/100 that the fraction of y / 100 lacks to a whole number) and y % 100,
+// into two 16-bit lanes, the quotient in the lower; a product y 5243 < 2^26
+// stays in its lane, and the mask drops what the shift brings down from the
+// lane above. A 16-bit lane's z < 100 splits likewise into z / 10 =
+// (z 103) >> 10 (103 / 2^10 exceeds 1/10 by less than 5.9e-4, times z below
+// 0.059 < 1/10) and z % 10, the products below 2^14. Every lane's remainder
+// is its value less a multiple no larger, so no lane borrows from another.
+[[gnu::always_inline]] inline std::uint64_t Eight_Digits(std::uint64_t x)
 {
-    static constexpr std::array<char, 200> Pairs = [] {
-        std::array<char, 200> t{};
-        for (int k = 0; k < 100; ++k) {
-            t[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
-            t[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+    const std::uint64_t h = x / 10000;
+    std::uint64_t v = h | ((x - h * 10000) << 32);
+    const std::uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007f0000007fULL;
+    v = hundreds | ((v - hundreds * 100) << 16);
+    const std::uint64_t tens = ((v * 103) >> 10) & 0x000f000f000f000fULL;
+    v = tens | ((v - tens * 10) << 8);
+    return v + 0x3030303030303030ULL;  // '0' in every byte
+}
+
+// The n decimal digits of q < 10^n (1 <= n <= 18, leading zeros kept) as
+// the whole string `out` (empty on entry), written as words of eight: the
+// last eight (of n >= 8) at [n - 8, n); the digits before them, at most ten,
+// as the last n - 8 bytes of their own eight (shifted down over the leading
+// zeros, so they come first in memory) at [0, 8), stored first so that the
+// last eight overwrite what lies beyond n - 8; and the first two of 17 or 18
+// apart. Fewer than eight go in as one word. Up to 15 digits (the string's
+// own buffer) the string is sized 15, a size known at compile time, filled
+// and cut to n; longer ones are assembled in a buffer and assigned at once.
+[[gnu::always_inline]] inline void Write_Digits(std::uint64_t q, int n, std::string& out)
+{
+    const auto fill = [q, n](char* text) {
+        const std::size_t size = static_cast<std::size_t>(n);
+        const auto store = [text](std::size_t at, std::uint64_t word) {
+            std::memcpy(text + at, &word, sizeof word);
+        };
+        if (n < 8) {
+            store(0, Eight_Digits(q) >> (8 * (8 - n)));
+            return;
         }
-        return t;
-    }();
-    int k = n;
-    while (k >= 2) {
-        const std::size_t r = static_cast<std::size_t>(q % 100);
-        q /= 100;
-        out[--k] = Pairs[2 * r + 1];
-        out[--k] = Pairs[2 * r];
+        const std::uint64_t a = q / 100000000;
+        const std::uint64_t last = Eight_Digits(q - a * 100000000);
+        if (n > 16) {
+            const std::uint64_t first = a / 100000000;
+            store(size - 16, Eight_Digits(a - first * 100000000));
+            text[0] = static_cast<char>('0' + first / 10);
+            text[size - 17] = static_cast<char>('0' + first % 10);
+        } else if (n > 8) {
+            store(0, Eight_Digits(a) >> (8 * (16 - n)));
+        }
+        store(size - 8, last);
+    };
+    constexpr int Small = 15;
+    if (n <= Small) {
+        out.resize(Small);
+        fill(out.data());
+        out.resize(static_cast<std::size_t>(n));
+    } else {
+        char text[24];
+        fill(text);
+        out.assign(text, static_cast<std::size_t>(n));
     }
-    if (k == 1)
-        out[0] = static_cast<char>('0' + q);
 }
 
 __extension__ using Wide = unsigned __int128;
@@ -185,6 +229,58 @@ constexpr std::array<std::uint64_t, Exact_Tens + 1> Fives = [] {
     std::uint64_t p = 1;
     for (std::size_t i = 0; i < t.size(); ++i, p *= 5)
         t[i] = p;
+    return t;
+}();
+
+// 5^(27 j) for 0 <= j < Five_Steps to 128 bits: its leading 128 bits F
+// (2^127 <= F < 2^128, the rest truncated) and the power of two 2^S with
+// F 2^S <= 5^(27 j) < (F + 1) 2^S, so within a factor 1 + 2^-127 above
+// F 2^S (exact, S <= 0, while 5^(27 j) has at most 128 bits). Computed
+// exactly at compile time from the whole numbers 5^(27 j), multiplied up by
+// 5^27 in 64-bit limbs. The last, j = 183, reaches 5^4941 and with the
+// exact 5^r (r < 27) every 5^k for k < 4968, beyond the 10^k that takes
+// the least normal extended value (above 3.3 10^-4932) to 18 digits.
+struct Power_Of_Five {
+    std::uint64_t high, low;  // F = high 2^64 + low
+    int shift;                // S
+};
+constexpr int Five_Steps = 184;
+constexpr std::array<Power_Of_Five, Five_Steps> Big_Fives = [] {
+    std::array<Power_Of_Five, Five_Steps> t{};
+    constexpr std::size_t Limbs = 180;       // 5^4941 < 2^11473
+    std::array<std::uint64_t, Limbs> big{};  // 5^(27 j), least significant limb first
+    big[0] = 1;
+    std::size_t size = 1;
+    // Bits [at, at + 64) of big, at >= 0.
+    const auto bits_at = [&](int at) {
+        const std::size_t i = static_cast<std::size_t>(at / 64);
+        const int offset = at % 64;
+        const std::uint64_t next = i + 1 < size ? big[i + 1] : 0;
+        return offset == 0 ? big[i] : (big[i] >> offset) | (next << (64 - offset));
+    };
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        int length = 64 * static_cast<int>(size - 1);
+        for (std::uint64_t top = big[size - 1]; top != 0; top >>= 1)
+            ++length;
+        if (length <= 128) {
+            const Wide whole = (static_cast<Wide>(size > 1 ? big[1] : 0) << 64) | big[0];
+            const Wide f = whole << (128 - length);
+            t[j] = {static_cast<std::uint64_t>(f >> 64), static_cast<std::uint64_t>(f),
+                    length - 128};
+        } else {
+            t[j] = {bits_at(length - 64), bits_at(length - 128), length - 128};
+        }
+        if (j + 1 == t.size())
+            break;
+        std::uint64_t carry = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const Wide p = static_cast<Wide>(big[i]) * Fives[Exact_Tens] + carry;
+            big[i] = static_cast<std::uint64_t>(p);
+            carry = static_cast<std::uint64_t>(p >> 64);
+        }
+        if (carry != 0)
+            big.at(size++) = carry;  // past the end: no constant, a compile error
+    }
     return t;
 }();
 
@@ -228,6 +324,18 @@ long Decimal_Exponent_Guess(long e)
     return static_cast<long>(((e - 1) * 1292913986LL) >> 32) + 1;
 }
 
+// A closer first guess from the significand too: log2 |v| = e - 1 +
+// log2(1 + f) with f in [0, 1) the fraction of m / 2^63, and f <= log2(1 + f)
+// < f + 0.09, so floor((e - 1 + f) log10(2)) + 1 (f to 16 bits, in fixed
+// point: below 2^31 times 1292913986 < 2^31) misses E only for |v| within
+// a factor 10^0.03 above a power of ten (or within the error of the constant).
+long Decade_Guess(const Bits& v)
+{
+    const long fixed = ((v.Binary_Exponent() - 1) * 65536) +
+                       static_cast<long>((v.significand >> 47) & 0xffff);
+    return static_cast<long>((fixed * 1292913986LL) >> 48) + 1;
+}
+
 // An N-digit label of a positive value: its digits as the whole number
 // 10^(N-1) <= q < 10^N and its exponent.
 struct Rounded {
@@ -236,19 +344,32 @@ struct Rounded {
     friend bool operator==(const Rounded&, const Rounded&) = default;
 };
 
-// The N-digit label of |v| for a normal v (N <= 18) in exact integer
-// arithmetic, when its exponent E (10^(E-1) <= |v| < 10^E) has 0 <= N - E <=
-// 27; false otherwise. `E` is a first guess. With |v| = m 2^b (m the 64-bit
-// significand, integer bit explicit) and k = N - E, |v| 10^k = m 5^k 2^(b+k):
+// The N-digit label of |v| for a normal v (N <= 18) in integer arithmetic,
+// when its exponent E (10^(E-1) <= |v| < 10^E) has N - E >= 0 (|v| below
+// 10^N); false otherwise, and in the rare case below. `E` is a first guess.
+// With |v| = m 2^b (m the 64-bit significand, integer bit explicit) and
+// k = N - E <= 27, |v| 10^k = m 5^k 2^(b+k):
 // the product p = m 5^k is below 2^127, exact in 128 bits, so x = |v| 10^k =
 // p / 2^t with t = -(b + k), and floor(x) = p >> t. E is right when
 // 10^(N-1) <= floor(x) < 10^N (those bounds are whole, so floor(x) meets
 // them as x does); otherwise it moves by one toward the right one, which it
 // reaches or leaves the range of k. For t <= 0, x >= p >= m >= 2^63 > 10^N;
-// for t >= 128, x < 2^-1 < 10^(N-1). The label's digits are then
-// floor(x + 1/2) = (p + 2^(t-1)) >> t (an exact half rounds up, away from
-// zero), which is 10^N only when x rounds up to the next decade, whose
-// label is 10...0 with exponent E + 1.
+// for t >= 128, x < 2^-1 < 10^(N-1). One shift gives g = floor(2x) =
+// p >> (t - 1), and with it floor(x) = floor(g / 2) (so floor(x) < 10^(N-1)
+// exactly when g < 2 10^(N-1), and floor(x) >= 10^N when g >= 2 10^N) and
+// the label's digits floor(x + 1/2) = floor((2x + 1) / 2) = (g + 1) >> 1
+// (an exact half rounds up, away from zero), which is 10^N only when x
+// rounds up to the next decade, whose label is 10...0 with exponent E + 1.
+//
+// For k > 27 (|v| below 10^(N-28)) the same g comes from 5^k = 5^r 5^(27 j)
+// (k = 27 j + r, r < 27) with 5^(27 j) from Big_Fives as F 2^S: the
+// product P = (m 5^r) F, of 127 and 128 bits, is exact in 256, and
+// 2x = m 5^r 5^(27 j) 2^(b+k+1) lies in [P, P (1 + 2^-127)) 2^-D with
+// D = -(S + b + k + 1), so in [P, P') 2^-D for P' = P + floor(P / 2^127) + 1.
+// floor(2x) is then P >> D if that equals P' >> D; else false (for the right
+// E, x < 10^18 < 2^60 and P' - P < 2^-66 2^D: 2x within 2^-66 of a whole
+// number). P >= m F >= 2^190, so for D < 128
+// floor(2x) >= 2^62 > 2 10^N (E too small), and for D >= 256 it is 0.
 // (Inlined: called twice on the common path, it is a few instructions.)
 [[gnu::always_inline]] inline bool Round_Exactly(const Bits& v, int n, long E, Rounded& out)
 {
@@ -258,28 +379,64 @@ struct Rounded {
     const std::uint64_t high_end = Whole_Tens[static_cast<std::size_t>(n)];
     for (;;) {
         const long k = n - E;
-        if (k < 0 || k > Exact_Tens)
+        if (k < 0)
             return false;
-        const Wide p = Wide{m} * Fives[static_cast<std::size_t>(k)];
-        const long t = -(b + k);
-        if (t <= 0) {
-            ++E;
-            continue;
+        Wide g;
+        if (k <= Exact_Tens) {
+            const Wide p = Wide{m} * Fives[static_cast<std::size_t>(k)];
+            const long t = -(b + k);
+            if (t <= 0) {
+                ++E;
+                continue;
+            }
+            if (t >= 128) {
+                --E;
+                continue;
+            }
+            g = p >> (t - 1);
+        } else {
+            const long j = k / Exact_Tens;
+            if (j >= Five_Steps)
+                return false;
+            const Power_Of_Five& f = Big_Fives[static_cast<std::size_t>(j)];
+            const Wide a = Wide{m} * Fives[static_cast<std::size_t>(k - j * Exact_Tens)];
+            const long D = -(f.shift + b + k + 1);
+            if (D < 128) {
+                ++E;
+                continue;
+            }
+            if (D >= 256) {
+                --E;
+                continue;
+            }
+            // P = a F in four limbs: its low half `low`, its high half `high`.
+            const std::uint64_t a0 = static_cast<std::uint64_t>(a);
+            const std::uint64_t a1 = static_cast<std::uint64_t>(a >> 64);
+            const Wide p00 = Wide{a0} * f.low, p01 = Wide{a0} * f.high;
+            const Wide p10 = Wide{a1} * f.low, p11 = Wide{a1} * f.high;
+            const Wide middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) +
+                                static_cast<std::uint64_t>(p10);
+            const Wide low = (middle << 64) | static_cast<std::uint64_t>(p00);
+            const Wide high = (middle >> 64) + (p01 >> 64) + (p10 >> 64) + p11;
+            // P' = P + (P >> 127) + 1, P >> 127 = 2 high + (low >> 127) < 2^128 as
+            // P < 2^255; the carries out of the low half go into the high.
+            const Wide tail = (high << 1) | (low >> 127);
+            const Wide low_plus = low + tail;
+            const Wide high_plus = high + (low_plus < low) + (low_plus + 1 == 0);
+            const int s = static_cast<int>(D - 128);
+            g = high >> s;
+            if (g != high_plus >> s)
+                return false;
         }
-        if (t >= 128) {
+        if (g < 2 * low_end) {
             --E;
             continue;
         }
-        const Wide f = p >> t;
-        if (f < low_end) {
-            --E;
-            continue;
-        }
-        if (f >= high_end) {
+        if (g >= 2 * high_end) {
             ++E;
             continue;
         }
-        const std::uint64_t q = static_cast<std::uint64_t>((p + (Wide{1} << (t - 1))) >> t);
+        const std::uint64_t q = (static_cast<std::uint64_t>(g) + 1) >> 1;
         if (q == high_end)
             out = {low_end, E + 1};
         else
@@ -374,7 +531,18 @@ Label Label_Of_Extended(Extended v, int n)
     return Round_Digits(out.negative, std::move(digits), exponent, n);
 }
 
-// The quick test, for N <= 18 and normal ends. Where both ends lie within
+namespace {
+
+// What the quick tests below make of an interval.
+enum class Quick {
+    Certain,    // every real in it has the label `r` (of the sign `negative`)
+    Uncertain,  // two labels at least
+    Unknown,    // left to the exact expansion
+};
+
+Quick Quick_Scaled(Extended lo, Extended hi, int n, bool& negative, Rounded& r);
+
+// The quick tests, for N <= 18. Where both ends are normal and lie within
 // reach of Round_Exactly (for 9 digits, from 10^-19 to 10^9), their labels
 // are exact and the interval's label is theirs if they agree: rounding is
 // monotone, so every real between has it too. Otherwise lo and hi are
@@ -389,40 +557,126 @@ Label Label_Of_Extended(Extended v, int n)
 // decade [10^(N-1), 10^N) mean every real between rounds to the same N
 // digits. Narrowing by the same w gives a core surely inside [lo, hi]: a
 // midpoint j + 1/2 strictly inside the core proves two labels. Anything
-// else (a midpoint within the widening, or a power of ten within reach)
-// goes to the exact expansion.
-//
+// else (a midpoint within the widening, a power of ten within reach, ends
+// not finite, not in order, zero or of two signs, or below the normal
+// range) is Unknown.
+[[gnu::always_inline]] inline Quick Quick_Label(Extended lo, Extended hi, int n, bool& negative,
+                                                Rounded& r)
+{
+    // First from the bits alone: ends of one sign, both normal, in order
+    // (|lo| <= |hi| when positive, |hi| <= |lo| when negative) and within
+    // reach of Round_Exactly.
+    {
+        const Bits a(lo), b(hi);
+        if (a.Negative() == b.Negative() && a.Normal() && b.Normal()) {
+            const Bits& small = a.Negative() ? b : a;
+            const Bits& large = a.Negative() ? a : b;
+            // Each end from its own first guess, so that neither waits for
+            // the other's result.
+            Rounded r_large{};
+            if (Not_Above(small, large) && Round_Exactly(small, n, Decade_Guess(small), r) &&
+                Round_Exactly(large, n, Decade_Guess(large), r_large)) {
+                negative = a.Negative();
+                return r == r_large ? Quick::Certain : Quick::Uncertain;
+            }
+        }
+    }
+    return Quick_Scaled(lo, hi, n, negative, r);
+}
+
+// The scaled test of Quick_Label, for the ends the integer test leaves (of
+// magnitude 10^N or more, subnormal, or of no clear sign or order), out of
+// line so that the common path stays short.
+[[gnu::noinline]] Quick Quick_Scaled(Extended lo, Extended hi, int n, bool& negative, Rounded& r)
+{
+    if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi) || (lo <= 0 && hi >= 0))
+        return Quick::Unknown;
+    negative = hi < 0;
+    if (negative) {
+        const Extended t = -lo;
+        lo = -hi;
+        hi = t;
+    }
+    if (lo < 0x1p-16382L)
+        return Quick::Unknown;
+    // 10^(E-1) <= lo < 10^E, first guessed, then mended until the scaled
+    // value lies in [10^(N-1), 10^N).
+    long E = Decimal_Exponent_Guess(Bits(lo).Binary_Exponent());
+    const Extended low_end = Power_Of_Ten(n - 1), high_end = Power_Of_Ten(n);
+    int c = 0;
+    Extended s_lo = Scale(lo, n - E, c);
+    while (s_lo < low_end) {
+        --E;
+        s_lo = Scale(lo, n - E, c);
+    }
+    while (s_lo >= high_end) {
+        ++E;
+        s_lo = Scale(lo, n - E, c);
+    }
+    int c_hi = 0;
+    const Extended s_hi = Scale(hi, n - E, c_hi);
+    const Extended w = (std::max(c, c_hi) + 4) * 0x1p-63L;
+    const Extended m_lo = s_lo * (1 - w);
+    const Extended m_hi = s_hi * (1 + w);
+    if (m_lo >= low_end && m_hi < high_end) {
+        const Extended d_lo = Round_Half_Up(m_lo);
+        const Extended d_hi = Round_Half_Up(m_hi);
+        if (d_lo == d_hi) {
+            // A whole number below 2^60: converted exactly.
+            const auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(d_lo));
+            if (q == Whole_Tens[static_cast<std::size_t>(n)])  // rounded up to 10^N
+                r = {Whole_Tens[static_cast<std::size_t>(n - 1)], E + 1};
+            else
+                r = {q, E};
+            return Quick::Certain;
+        }
+        const Extended core_lo = s_lo * (1 + w), core_hi = s_hi * (1 - w);
+        if (core_hi - core_lo >= 1)
+            return Quick::Uncertain;
+        const Extended h = d_lo + 0.5L;
+        if (h > core_lo && h <= core_hi)
+            return Quick::Uncertain;
+    } else if (m_lo >= high_end - 0.5L && m_hi >= high_end) {
+        // Across the power of ten 10^E (as for probabilities next to
+        // 1): every real from the midpoint below it, (10^N - 1/2)
+        // 10^(E-N), to the one above it, (10^(N-1) + 1/2) 10^(E+1-N),
+        // has the label 10...0 x 10^(E+1). m_lo is at most lo 10^(N-E)
+        // as above, and hi is scaled anew to the next decade.
+        int c_next = 0;
+        const Extended s_next = Scale(hi, n - E - 1, c_next);
+        const Extended m_next = s_next * (1 + (c_next + 4) * 0x1p-63L);
+        if (m_next < low_end + 0.5L) {
+            r = {Whole_Tens[static_cast<std::size_t>(n - 1)], E + 1};
+            return Quick::Certain;
+        }
+    }
+    return Quick::Unknown;
+}
+
+}  // namespace
+
 // Every path returns the one object `result`, so the label is built where
 // the caller receives it, its digits written into the string in place.
 std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
 {
     std::optional<Label> result;
-    // The label of N digits, the whole number 10^(N-1) <= q < 10^N.
-    const auto finite = [&](bool negative, std::uint64_t q, std::int64_t exponent) {
-        Label& l = result.emplace();
-        l.kind = Label::Kind::Finite;
-        l.negative = negative;
-        l.exponent = exponent;
-        l.digits.resize(static_cast<std::size_t>(n));
-        Write_Digits(q, n, l.digits.data());
-    };
     constexpr int Quick_Digits = 18;
-    // First from the bits alone: ends of one sign, both normal, in order
-    // (|lo| <= |hi| when positive, |hi| <= |lo| when negative) and within
-    // reach of Round_Exactly. Anything else goes the long way below.
     if (n <= Quick_Digits) {
-        const Bits a(lo), b(hi);
-        if (a.Negative() == b.Negative() && a.Normal() && b.Normal()) {
-            const Bits& small = a.Negative() ? b : a;
-            const Bits& large = a.Negative() ? a : b;
-            Rounded r_small{}, r_large{};
-            if (Not_Above(small, large) &&
-                Round_Exactly(small, n, Decimal_Exponent_Guess(small.Binary_Exponent()), r_small) &&
-                Round_Exactly(large, n, r_small.exponent, r_large)) {
-                if (r_small == r_large)
-                    finite(a.Negative(), r_small.q, r_small.exponent);
-                return result;
-            }
+        bool negative = false;
+        Rounded r{};
+        switch (Quick_Label(lo, hi, n, negative, r)) {
+        case Quick::Certain: {
+            Label& l = result.emplace();
+            l.kind = Label::Kind::Finite;
+            l.negative = negative;
+            l.exponent = r.exponent;
+            Write_Digits(r.q, n, l.digits);
+            return result;
+        }
+        case Quick::Uncertain:
+            return result;
+        case Quick::Unknown:
+            break;
         }
     }
     if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi))
@@ -438,59 +692,6 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
         const Extended t = -lo;
         lo = -hi;
         hi = t;
-    }
-    if (n <= Quick_Digits && lo >= 0x1p-16382L) {
-        // 10^(E-1) <= lo < 10^E, first guessed, then mended until the
-        // scaled value lies in [10^(N-1), 10^N).
-        long E = Decimal_Exponent_Guess(Bits(lo).Binary_Exponent());
-        const Extended low_end = Power_Of_Ten(n - 1), high_end = Power_Of_Ten(n);
-        int c = 0;
-        Extended s_lo = Scale(lo, n - E, c);
-        while (s_lo < low_end) {
-            --E;
-            s_lo = Scale(lo, n - E, c);
-        }
-        while (s_lo >= high_end) {
-            ++E;
-            s_lo = Scale(lo, n - E, c);
-        }
-        int c_hi = 0;
-        const Extended s_hi = Scale(hi, n - E, c_hi);
-        const Extended w = (std::max(c, c_hi) + 4) * 0x1p-63L;
-        const Extended m_lo = s_lo * (1 - w);
-        const Extended m_hi = s_hi * (1 + w);
-        if (m_lo >= low_end && m_hi < high_end) {
-            const Extended d_lo = Round_Half_Up(m_lo);
-            const Extended d_hi = Round_Half_Up(m_hi);
-            if (d_lo == d_hi) {
-                // A whole number below 2^60: converted exactly.
-                const auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(d_lo));
-                if (q == Whole_Tens[static_cast<std::size_t>(n)])  // rounded up to 10^N
-                    finite(negative, Whole_Tens[static_cast<std::size_t>(n - 1)], E + 1);
-                else
-                    finite(negative, q, E);
-                return result;
-            }
-            const Extended core_lo = s_lo * (1 + w), core_hi = s_hi * (1 - w);
-            if (core_hi - core_lo >= 1)
-                return result;
-            const Extended h = d_lo + 0.5L;
-            if (h > core_lo && h <= core_hi)
-                return result;
-        } else if (m_lo >= high_end - 0.5L && m_hi >= high_end) {
-            // Across the power of ten 10^E (as for probabilities next to
-            // 1): every real from the midpoint below it, (10^N - 1/2)
-            // 10^(E-N), to the one above it, (10^(N-1) + 1/2) 10^(E+1-N),
-            // has the label 10...0 x 10^(E+1). m_lo is at most lo 10^(N-E)
-            // as above, and hi is scaled anew to the next decade.
-            int c_next = 0;
-            const Extended s_next = Scale(hi, n - E - 1, c_next);
-            const Extended m_next = s_next * (1 + (c_next + 4) * 0x1p-63L);
-            if (m_next < low_end + 0.5L) {
-                finite(negative, Whole_Tens[static_cast<std::size_t>(n - 1)], E + 1);
-                return result;
-            }
-        }
     }
     Label a = Label_Of_Extended(lo, n), b = Label_Of_Extended(hi, n);
     if (a == b) {

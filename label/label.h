@@ -41,11 +41,13 @@ std::string Format_Label(const Label& label, std::string_view sep);
 Label Label_Of_Extended(Extended v, int digits);
 
 // The label of N digits when every real in [lo, hi] (finite, lo <= hi) has
-// that same label, otherwise nullopt. For N <= 18 decided in exact integer
-// arithmetic where both ends lie in [10^(N-28), 10^N) in magnitude, else in
-// arithmetic against powers of ten unless [lo, hi] lies within a few units
-// of 2^-64 of a midpoint or straddles a power of ten; printf only then (and
-// for larger N).
+// that same label, otherwise nullopt. For N <= 18 decided in integer
+// arithmetic where both ends are normal and below 10^N in magnitude (exact
+// down to 10^(N-28), below that against 5^k to 128 bits unless an end lies
+// within about 2^-67 units in its last digit of a multiple of half a unit),
+// else in arithmetic against powers of ten unless [lo, hi] lies within a
+// few units of 2^-64 of a midpoint or straddles a power of ten; printf only
+// then (and for larger N).
 std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int digits);
 
 // The nearest extended value to the label's decimal (+-inf or 0 beyond the

@@ -160,7 +160,8 @@ TEST(Label_Exact, CertaintyBesideMidpointsAgreesWithTheExactLabels)
     EXPECT_GT(open, 10000);
 }
 
-// Beside every power of ten 10^j from 10^-40 to 10^30 and a few far out:
+// Beside every power of ten 10^j from 10^-40 to 10^30 and a few far out
+// (down to the lowest decade of normal values):
 // values a fraction f of a unit in digit N + 1 above or below it (made from
 // their decimal text), where the first guess at the decade is one too low
 // and the scaled value lies just above 10^N, or the value rounds up into
@@ -172,7 +173,7 @@ TEST(Label_Exact, CertaintyAcrossPowersOfTenAgreesWithTheExactLabels)
     std::vector<long> decades;
     for (long j = -40; j <= 30; ++j)
         decades.push_back(j);
-    for (const long j : {-4900L, -1000L, -300L, 300L, 1000L, 4900L})
+    for (const long j : {-4931L, -4900L, -1000L, -300L, 300L, 1000L, 4900L})
         decades.push_back(j);
     int certain = 0, open = 0;
     const auto check = [&](Extended a, Extended b, int n) {
