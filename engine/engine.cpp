@@ -563,11 +563,10 @@ Answer Density(const Question& q)
 
 // ------------------------------------------------------------ quantiles
 
-}  // namespace
-
-// Newton's step and its bound: newton_root.h.
-Fast_Root Newton_Root(Extended x, Extended g, Extended slope, Extended bend, Extended dist,
-                      Extended e, Extended slope_error, Extended a)
+// Newton's step and its bound (newton_root.h), here where the iteration
+// inlines it (its eight extended arguments would go through memory).
+inline Fast_Root Newton_Root_Here(Extended x, Extended g, Extended slope, Extended bend,
+                                  Extended dist, Extended e, Extended slope_error, Extended a)
 {
     const Extended s_err = slope_error + 2 * U;
     const Extended abs_slope = std::fabs(slope);
@@ -589,6 +588,14 @@ Fast_Root Newton_Root(Extended x, Extended g, Extended slope, Extended bend, Ext
     if (!(xn > 0) || !std::isfinite(error))
         return {x, Inf};
     return {xn, error / xn};
+}
+
+}  // namespace
+
+Fast_Root Newton_Root(Extended x, Extended g, Extended slope, Extended bend, Extended dist,
+                      Extended e, Extended slope_error, Extended a)
+{
+    return Newton_Root_Here(x, g, slope, bend, dist, e, slope_error, a);
 }
 
 namespace {
@@ -840,6 +847,10 @@ struct Log_Tail {
     // From the finite sum in logarithms (even df), cheaper than the series
     // step: the iteration then takes Halley's steps.
     bool cheap = false;
+    // slope_error is a proved bound (a method's, Stirling_Slope's, or the
+    // previous point's carried on), not the nominal few dozen roundings:
+    // only then may Newton's point take its bound (Newton_Root).
+    bool slope_proved = true;
 };
 
 // The tail itself where gamma_tails.h gives it (whole df < 64, 2^-60 <= x
@@ -873,7 +884,8 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
     const Direct_Tail d = log_sum ? Direct_Tail{} : Fast_Direct_Tail(x, df, upper);
     if (std::isfinite(d.rel_error) && d.value > 0) {
         const Extended L = special::Log(d.value);
-        return {L, 1.01L * d.rel_error + special::Lib_Error * std::fabs(L), d.slope, 64 * U, x};
+        return {L, 1.01L * d.rel_error + special::Lib_Error * std::fabs(L), d.slope, 64 * U, x,
+                false, false};
     }
     const bool uniform = a >= 50 && x >= a && x <= 4 * a;
     if (uniform && !previous) {
@@ -909,7 +921,13 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
                                  U * (std::fabs(part) + std::fabs(E));
         const Extended error = 1.01L * (previous->slope_error + E_error + special::Lib_Error);
         if (r > -0.5L && error <= 1e-6L)
-            return {f.log_value, f.error, previous->slope * special::Exp(E), error, x};
+            return {f.log_value,
+                    f.error,
+                    previous->slope * special::Exp(E),
+                    error,
+                    x,
+                    false,
+                    previous->slope_proved};
     }
     const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
     return {f.log_value,
@@ -917,7 +935,8 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
             std::isfinite(f.error) ? Slope_Of(f, a) : 0,
             std::isnan(f.slope) ? 64 * U : f.slope_error,
             x,
-            log_sum && f.method == Tail_Method::Finite_Sum};
+            log_sum && f.method == Tail_Method::Finite_Sum,
+            !std::isnan(f.slope)};
 }
 
 // 1/k for k = 1 .. Series_Terms (rounded; the step needs no bound).
@@ -1061,8 +1080,10 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
                 if (digits > Fast_Digits || settled || Label_If_Certain(r.lo, r.hi, digits))
                     return {x, rel};
             }
-            const Fast_Root n = Newton_Root(x, g, slope, bend, dist, f.error + log_t_error,
-                                            f.slope_error, a);
+            const Fast_Root n =
+                f.slope_proved ? Newton_Root_Here(x, g, slope, bend, dist, f.error + log_t_error,
+                                                  f.slope_error, a)
+                               : Fast_Root{x, Inf};
             if (n.bound < best_bound) {
                 best_bound = n.bound;
                 best_x = n.x;

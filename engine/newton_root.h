@@ -12,8 +12,8 @@ struct Fast_Root {
 // The iteration solves g(x) = ln T(x) - ln t = 0 for the chi-square tail T
 // of a = df/2. At the point x: g~ = g + delta computed (|delta| <= e, the
 // errors of ln T and ln t, plus the difference's rounding), the slope g'~ =
-// g'(1 + sigma) (|sigma| <= s_err: slope_error, that of x f/T, and the two
-// roundings of s / x), bend = g''/g' as computed at x, and the root x*
+// g'(1 + sigma) (|sigma| <= s_err: slope_error, a proved bound on that of
+// x f/T, and two roundings for s / x), bend = g''/g' as computed at x, and the root x*
 // within dist of x.
 // Taylor's theorem, 0 = g(x*) = g + g'(x* - x) + R, |R| <= sup|g''| d^2 / 2
 // (d = |x* - x| <= dist), gives x* - x = -(g + R)/g', so the Newton point
