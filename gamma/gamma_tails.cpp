@@ -293,7 +293,7 @@ Extended Root(Extended x)
 // is normal (1 - X >= 2^-64), so Log is within Log_Error of ln s,
 // relative; the quotient d / s and the last sum round once each. Absolute
 // bound; for X small it is relative to ln(1 - X), about -X, as log1p's.
-[[gnu::noinline]] Bounded Log_One_Minus(Extended X)
+Bounded Log_One_Minus(Extended X)
 {
     const Extended s = 1 - X;
     const Extended d = (1 - s) - X;
@@ -927,13 +927,15 @@ Extended Sum_By_Fours_Error(int n) { return (5 * ((n - 1) / 4) + 7) * U; }
 //     Exp_Error in all.
 //   Q for whole a: e^-y s, s = sum_{k<n} y^k / k! (Sum_By_Fours_Error),
 //     e^-y and the product.
-//   Q for a = n + 1/2: erfc(r) + e^-y r s, r = sqrt(y), s = sum_{k<n} y^k /
-//     Gamma(k + 3/2). r rounds once, which moves erfc(r) by at most (2 y +
-//     2) U relative (the slope of ln erfc in ln r is below 2 r^2 + 2);
-//     below r = 8 Erfc (its Erfc_Error counted as 16 U), from 8 on e^-y
-//     erfcx(r) (Erfcx's bound, e^-y and the product); the second term s
-//     (Sum_By_Fours_Error), r, e^-y, two products; the sum of the two
-//     positive terms one more.
+//   Q for a = n + 1/2: e^-y (erfcx(sqrt y) + r s), r = sqrt(y), s =
+//     sum_{k<n} y^k / Gamma(k + 3/2), with the one e^-y of both terms. r
+//     rounds once, |r - sqrt y| <= U r: below r = 8 erfcx is taken at r
+//     (Erfcx, Erfcx_Error), which moves it by at most 1.4143 U r relative
+//     (|d ln erfcx / dz| < sqrt 2 for z >= 0, as in Uniform), then e^-y and
+//     the product; from 8 on Erfcx's asymptotic series in 1/y, exact, with
+//     r only in its factor 1/(r sqrt(pi)) (Erfcx's bound, r's one, e^-y
+//     and the product); the second term s (Sum_By_Fours_Error), r, e^-y,
+//     two products; the sum of the two positive terms one more.
 //   the complement P = 1 - Q with Q's relative error e: e Q / P and the
 //     subtraction's rounding. It is taken only where it does not cancel
 //     much: for y >= a, Q < 1/2 (the median of the gamma distribution lies
@@ -952,13 +954,10 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slop
     const Extended a = df / 2;
     const int n = d / 2;
     const bool even = d % 2 == 0;
-    // e^-y; Q at df 1 below r = 8 is erfc alone and needs it only for the
-    // prefix (the slope, or P's series below a).
     // The sum first: it does not wait for e^-y, and were it written after,
     // e^-y would wait in memory for it (the x87 stack has eight places).
     const Extended s = n > 0 ? Sum_By_Fours(even ? Inv_Factorial : Inv_Gamma_Half, n, y) : 0;
-    const bool need_ey = want_slope || d != 1 || x >= 128 || (!upper && y < a);
-    const Extended ey = need_ey ? Exp(-y) : 0;
+    const Extended ey = Exp(-y);
     const Extended r = even ? 0 : Root(y);
     const auto prefix_of = [y, n, even, ey, r] {
         Extended pw = 1, b = y;
@@ -982,16 +981,16 @@ Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slop
         const Extended second = n > 0 ? ey * (r * s) : 0;
         Extended first, first_rel;
         if (r < 8) {
-            first = Erfc(r);
-            first_rel = 16 * U;
+            first = ey * special::Erfcx(r);
+            first_rel = Erfcx_Error + 1.4143L * U * r + Exp_Error + U;
         } else {
             const Bounded ex = Erfcx(r, y);
             first = ey * ex.value;
-            first_rel = ex.error + Exp_Error + U;
+            first_rel = ex.error + Exp_Error + 2 * U;
         }
         T = first + second;
         const Extended second_rel = n > 0 ? Sum_By_Fours_Error(n) + 3 * U + Exp_Error : 0;
-        rel = std::max(first_rel, second_rel) + (2 * y + 2) * U + U;
+        rel = std::max(first_rel, second_rel) + U;
     }
     // P below the mode from its series where 1 - Q would cancel.
     Extended prefix = std::numeric_limits<Extended>::quiet_NaN();

@@ -116,3 +116,28 @@ TEST(Special_Tails, TemmeSlopesWithinTheirBounds)
     }
     EXPECT_GE(given, asked * 9 / 10);
 }
+
+// The tails themselves for whole df below 64 (the finite sums, their
+// complements, the series of P below the mode): each within its relative
+// bound of mpmath's (tests/reference/make_direct_tail_table.py,
+// direct_tails.tsv), the bound below 1e-16, and the slope x f / T within
+// 1e-16 relative, at 20 df from 1 to 63 (every stretch of the sums'
+// coefficients) and x from 2^-60 to 2000.
+TEST(Special_Tails, DirectTailsWithinTheirBounds)
+{
+    for (const auto& f : Read_Tsv("direct_tails.tsv")) {
+        const long double x = Read(f.at(0)), df = Read(f.at(1));
+        for (const bool upper : {false, true}) {
+            SCOPED_TRACE(f.at(6) + " x=" + f.at(0) + " df=" + f.at(1) + (upper ? " Q" : " P"));
+            const long double want = Read(f.at(upper ? 3 : 2));
+            const long double want_slope = Read(f.at(upper ? 5 : 4));
+            const Direct_Tail d = Fast_Direct_Tail(x, df, upper);
+            ASSERT_TRUE(std::isfinite(d.rel_error));
+            EXPECT_LE(std::fabs(d.value - want), (d.rel_error + 1e-28L) * want)
+                << "got " << d.value << " bound " << d.rel_error;
+            EXPECT_LE(d.rel_error, 1e-16L);
+            EXPECT_LE(std::fabs(d.slope / want_slope - 1), 1e-16L)
+                << "slope " << d.slope << " want " << want_slope;
+        }
+    }
+}
