@@ -3,7 +3,11 @@
 // evaluation of the tail at a point x:
 //   residual: |x* - x| <= dist = 1.01 (|g| + e) / |g'|, where |bend| dist
 //             < 0.005;
-//   Newton:   Newton_Root's point x_N and its relative bound (newton_root.h).
+//   Newton:   Newton_Root's point x_N and its relative bound (newton_root.h),
+//             which the iteration takes only from a slope whose error is
+//             proved (Log_Tail::slope_proved). The others, from the direct
+//             tails' or the prefix's slope with its nominal few dozen
+//             roundings, are checked too, apart ("nominal").
 // Cases are drawn at random: df whole 1..63, whole 64..10^7 (log-uniform)
 // and real 0.5..10^6 (log-uniform), both tails, a target t in [1e-300, 0.5]
 // (log-uniform; one in ten in [1e-4900, 1e-300]; three in ten within a
@@ -65,7 +69,7 @@ struct Worst {
 
 struct Tally {
     long points = 0, no_tail = 0;
-    long residual = 0, newton = 0, newton_certifying = 0;
+    long residual = 0, newton = 0, newton_certifying = 0, nominal = 0;
     long failures = 0, undecided = 0;
     Worst worst_residual, worst_newton;
 };
@@ -197,7 +201,7 @@ void Note(Worst& w, double ratio, const Case& k, Extended x, Extended bound)
 }
 
 void Record(Totals& tot, Tally& row, const Case& k, Extended x, Extended c, Extended r,
-            const char* kind, bool newton)
+            const char* kind, Worst* worst)
 {
     int lo = 0, hi = 0;
     const Verdict v = Check(k, c, r, lo, hi);
@@ -209,7 +213,8 @@ void Record(Totals& tot, Tally& row, const Case& k, Extended x, Extended c, Exte
         ++row.failures;
         tot.failures.push_back({k.df, k.t, x, c, r, k.upper, kind, lo, hi});
     }
-    Note(newton ? row.worst_newton : row.worst_residual, Ratio(k, c, r), k, c, r);
+    if (worst)
+        Note(*worst, Ratio(k, c, r), k, c, r);
 }
 
 // One evaluation at x, as the iteration makes it, and its bounds checked.
@@ -230,15 +235,20 @@ void Evaluate(Totals& tot, Tally& row, const Case& k, Extended x, const Log_Tail
     if (!(std::isfinite(dist) && std::fabs(bend) * dist < 0.005L))
         return;
     ++row.residual;
-    Record(tot, row, k, x, x, Scale * (dist / x), "residual", false);
+    Record(tot, row, k, x, x, Scale * (dist / x), "residual", &row.worst_residual);
     const Fast_Root n =
         Newton_Root(x, g, slope, bend, dist, f.error + log_t_error, f.slope_error, a);
     if (!std::isfinite(n.bound))
         return;
+    if (!f.slope_proved) {
+        ++row.nominal;
+        Record(tot, row, k, x, n.x, Scale * n.bound, "Newton (nominal slope)", nullptr);
+        return;
+    }
     ++row.newton;
     if (n.bound <= Value_Bound)
         ++row.newton_certifying;
-    Record(tot, row, k, x, n.x, Scale * n.bound, "Newton", true);
+    Record(tot, row, k, x, n.x, Scale * n.bound, "Newton", &row.worst_newton);
 }
 
 bool Draw_Case(Rng& rng, Case& k)
@@ -335,6 +345,7 @@ void Add(Totals& into, const Totals& from)
         a.residual += b.residual;
         a.newton += b.newton;
         a.newton_certifying += b.newton_certifying;
+        a.nominal += b.nominal;
         a.failures += b.failures;
         a.undecided += b.undecided;
         if (b.worst_residual.ratio > a.worst_residual.ratio)
@@ -354,20 +365,21 @@ void Print(std::FILE* out, const Totals& t, long blocks_done, long blocks, int p
                  "%.0f s\n",
                  blocks_done, blocks, t.cases, t.skipped, points,
                  static_cast<unsigned long long>(seed), seconds);
-    std::fprintf(out, "%-22s %9s %8s %9s %9s %9s %8s %9s %12s %12s\n", "", "points", "no tail",
-                 "residual", "Newton", "N<=1e-15", "failures", "undecided", "max resid",
-                 "max Newton");
+    std::fprintf(out, "%-22s %8s %7s %8s %8s %8s %8s %8s %9s %10s %10s\n", "", "points",
+                 "no tail", "residual", "Newton", "N<=1e-15", "nominal", "failures", "undecided",
+                 "max resid", "max Newton");
     Tally all;
     for (int r = 0; r < Rows; ++r) {
         const Tally& a = t.rows[r];
-        std::fprintf(out, "%-22s %9ld %8ld %9ld %9ld %9ld %8ld %9ld %12.3g %12.3g\n",
+        std::fprintf(out, "%-22s %8ld %7ld %8ld %8ld %8ld %8ld %8ld %9ld %10.3g %10.3g\n",
                      Row_Names[r], a.points, a.no_tail, a.residual, a.newton,
-                     a.newton_certifying, a.failures, a.undecided, a.worst_residual.ratio,
-                     a.worst_newton.ratio);
+                     a.newton_certifying, a.nominal, a.failures, a.undecided,
+                     a.worst_residual.ratio, a.worst_newton.ratio);
     }
     std::fprintf(out,
                  "(residual, Newton: finite bounds checked; N<=1e-15: Newton bounds small "
-                 "enough to certify; max: the largest |x* - x| / (x bound))\n");
+                 "enough to certify; nominal: Newton bounds from a slope of nominal error, "
+                 "checked but not used; max: the largest |x* - x| / (x bound))\n");
     for (int r = 0; r < Rows; ++r) {
         for (int n = 0; n < 2; ++n) {
             const Worst& w = n ? t.rows[r].worst_newton : t.rows[r].worst_residual;
