@@ -158,13 +158,13 @@ Bounded_Slope Stirling_Slope(Extended x, Extended a, Extended L, Extended e)
     const Extended sigma = 1 / (12 * a) - 1 / (360 * a * a * a);
     const Extended prefix = (main - 0.5L * l2) - sigma;
     const Extended E = prefix - L;
-    const Extended error =
-        1.01L * (a * (U * std::fabs(mu) * std::fabs(mu) / (1 + mu) +
-                      special::Lib_Error * std::fabs(l1) + U * std::fabs(m)) +
-                 U * std::fabs(main) + 0.5L * (special::Lib_Error * std::fabs(l2) + 2 * U) +
-                 1 / (1260 * a * a * a * a * a) + 8 * U * sigma +
-                 U * (std::fabs(main - 0.5L * l2) + std::fabs(prefix)) + e + U * std::fabs(E) +
-                 special::Lib_Error);
+    const Extended error = 1.01L * (a * (U * std::fabs(mu) * std::fabs(mu) / (1 + mu) +
+                                         special::Lib_Error * std::fabs(l1) + U * std::fabs(m)) +
+                                    U * std::fabs(main) +
+                                    0.5L * (special::Lib_Error * std::fabs(l2) + 2 * U) +
+                                    1 / (1260 * a * a * a * a * a) + 8 * U * sigma +
+                                    U * (std::fabs(main - 0.5L * l2) + std::fabs(prefix)) + e +
+                                    U * std::fabs(E) + special::Lib_Error);
     return {a * special::Exp(E), error};
 }
 
@@ -570,8 +570,8 @@ inline Fast_Root Newton_Root_Here(Extended x, Extended g, Extended slope, Extend
 {
     const Extended s_err = slope_error + 2 * U;
     const Extended abs_slope = std::fabs(slope);
-    const Extended bend_x = std::fabs(bend) + (s_err + 8 * U) * (std::fabs(a - 1) / x + 0.5L +
-                                                                 abs_slope);
+    const Extended bend_x = std::fabs(bend) +
+                            (s_err + 8 * U) * (std::fabs(a - 1) / x + 0.5L + abs_slope);
     const Extended below = x - dist;
     const Extended den = 1 - 1.006L * dist * abs_slope * (1 + s_err);
     if (!(below > 0) || !(den > 0) || !(s_err < 1e-6L))
@@ -582,9 +582,9 @@ inline Fast_Root Newton_Root_Here(Extended x, Extended g, Extended slope, Extend
     const Extended step = g / slope;
     const Extended xn = x - step;
     const Extended delta = e + U * std::fabs(g);
-    const Extended error =
-        1.01L * ((delta + s_err * (std::fabs(g) + delta)) / abs_slope + 0.51L * B * dist * dist) +
-        U * (std::fabs(step) + std::fabs(xn));
+    const Extended error = 1.01L * ((delta + s_err * (std::fabs(g) + delta)) / abs_slope +
+                                    0.51L * B * dist * dist) +
+                           U * (std::fabs(step) + std::fabs(xn));
     if (!(xn > 0) || !std::isfinite(error))
         return {x, Inf};
     return {xn, error / xn};
@@ -599,7 +599,6 @@ Fast_Root Newton_Root(Extended x, Extended g, Extended slope, Extended bend, Ext
 }
 
 namespace {
-
 
 // ln Gamma(a) for the start only (a rough Stirling sum after shifting a past
 // 10; a start needs no bound).
@@ -657,22 +656,6 @@ Extended Normal_Upper_Quantile(Extended log_t)
     return num / den;
 }
 
-// Large a: Temme's asymptotic inversion of Q(a, y) = q (N. M. Temme,
-// Asymptotic inversion of incomplete gamma functions, Math. Comp. 58, 1992,
-// 755-764). With lambda = y / a and eta^2 / 2 = lambda - 1 - ln lambda
-// (eta of lambda - 1's sign), the root's eta is
-//   eta = eta0 + e1(eta0)/a + e2(eta0)/a^2 + e3(eta0)/a^3 + O(a^-4),
-// eta0 = z / sqrt(a) for the normal upper quantile z of q, and e1, e2, e3
-// by their Maclaurin series in eta0: Temme's, e1 = ln(eta/(lambda - 1))/eta
-// taken further (to eta^12) from the series of lambda - 1. That series
-// (DLMF 8.12.13; to eta^8 DLMF 8.12.14's coefficients, the rest from the
-// defining equation) then gives x, to eta^14. On |eta0| <= 0.8 (where
-// lambda lies in about [0.5, 2], Temme's region of the tails) the start
-// is within about 4e-9 relative at a = 50 and 2e-11 at a = 500
-// (engine/check_inversion_start.py, which compares the series and the
-// start with mpmath): close enough that one evaluation of the tail and
-// Newton's step from it (Newton_Root) settle the root. NaN outside |eta0|
-// <= 0.8. Only a start: no bound is taken from it.
 // c0 + c1 t + ... + c(N-1) t^(N-1) in doubles by Estrin's scheme (pairs,
 // then pairs of pairs in t^2, ...): a shorter chain of dependent operations
 // than Horner's, for the start's series, which need no more than a double.
@@ -696,34 +679,56 @@ double Estrin(const std::array<double, N>& c, double t)
         return Estrin(Estrin_Pairs(c, t), t * t);
 }
 
-constexpr std::array<double, 13> Inversion_E1 = {
-    -1.0 / 3,        1.0 / 36,           1.0 / 1620,
-    -7.0 / 6480,     5.0 / 18144,        -11.0 / 382725,
-    -101.0 / 16329600, 37.0 / 9797760,   -454973.0 / 498845952000,
-    1231.0 / 15913705500, 2745493.0 / 84737299046400, -2152217.0 / 127673385840000,
-    119937661.0 / 30505427656704000};
-constexpr std::array<double, 6> Inversion_E2 = {-7.0 / 405,          -7.0 / 2592,
-                                                533.0 / 204120,      -1579.0 / 2099520,
-                                                109.0 / 1749600,     10217.0 / 251942400};
+// Large a: Temme's asymptotic inversion of Q(a, y) = q (N. M. Temme,
+// Asymptotic inversion of incomplete gamma functions, Math. Comp. 58, 1992,
+// 755-764). With lambda = y / a and eta^2 / 2 = lambda - 1 - ln lambda
+// (eta of lambda - 1's sign), the root's eta is
+//   eta = eta0 + e1(eta0)/a + e2(eta0)/a^2 + e3(eta0)/a^3 + O(a^-4),
+// eta0 = z / sqrt(a) for the normal upper quantile z of q, and e1, e2, e3
+// by their Maclaurin series in eta0: Temme's, e1 = ln(eta/(lambda - 1))/eta
+// taken further (to eta^12) from the series of lambda - 1. That series
+// (DLMF 8.12.13; to eta^8 DLMF 8.12.14's coefficients, the rest from the
+// defining equation) then gives x, to eta^14. On |eta0| <= 0.8 (where
+// lambda lies in about [0.5, 2], Temme's region of the tails) the start
+// is within about 4e-9 relative at a = 50 and 2e-11 at a = 500
+// (engine/check_inversion_start.py, which compares the series and the
+// start with mpmath): close enough that one evaluation of the tail and
+// Newton's step from it (Newton_Root) settle the root. NaN outside |eta0|
+// <= 0.8. Only a start: no bound is taken from it. The coefficients:
+constexpr std::array<double, 13> Inversion_E1 = {-1.0 / 3,
+                                                 1.0 / 36,
+                                                 1.0 / 1620,
+                                                 -7.0 / 6480,
+                                                 5.0 / 18144,
+                                                 -11.0 / 382725,
+                                                 -101.0 / 16329600,
+                                                 37.0 / 9797760,
+                                                 -454973.0 / 498845952000,
+                                                 1231.0 / 15913705500,
+                                                 2745493.0 / 84737299046400,
+                                                 -2152217.0 / 127673385840000,
+                                                 119937661.0 / 30505427656704000};
+constexpr std::array<double, 6> Inversion_E2 = {-7.0 / 405,      -7.0 / 2592,
+                                                533.0 / 204120,  -1579.0 / 2099520,
+                                                109.0 / 1749600, 10217.0 / 251942400};
 constexpr std::array<double, 5> Inversion_E3 = {449.0 / 102060, -63149.0 / 20995200,
                                                 29233.0 / 36741600, 346793.0 / 5290790400,
                                                 -18442139.0 / 130947062400};
 // (lambda - 1)/eta.
-constexpr std::array<double, 14> Inversion_Mu = {
-    1.0,
-    1.0 / 3,
-    1.0 / 36,
-    -1.0 / 270,
-    1.0 / 4320,
-    1.0 / 17010,
-    -139.0 / 5443200,
-    1.0 / 204120,
-    -571.0 / 2351462400,
-    -281.0 / 1515591000,
-    163879.0 / 2172751257600,
-    -5221.0 / 354648294000,
-    5246819.0 / 10168475885568000,
-    5459.0 / 7447614174000};
+constexpr std::array<double, 14> Inversion_Mu = {1.0,
+                                                 1.0 / 3,
+                                                 1.0 / 36,
+                                                 -1.0 / 270,
+                                                 1.0 / 4320,
+                                                 1.0 / 17010,
+                                                 -139.0 / 5443200,
+                                                 1.0 / 204120,
+                                                 -571.0 / 2351462400,
+                                                 -281.0 / 1515591000,
+                                                 163879.0 / 2172751257600,
+                                                 -5221.0 / 354648294000,
+                                                 5246819.0 / 10168475885568000,
+                                                 5459.0 / 7447614174000};
 
 Extended Inversion_Start(Extended z, Extended a)
 {
@@ -837,7 +842,6 @@ Extended One_Df_Start(Extended log_t, Extended t, bool upper)
     return 2 * w * w;
 }
 
-
 // ln T with its absolute bound and x f(x) / T(x) (to a relative
 // slope_error), for the quantile's iteration, at x.
 struct Log_Tail {
@@ -865,9 +869,9 @@ struct Log_Tail {
 // In Temme's region (a >= 50, a/2 <= y <= 2a, gamma_tails.h) the method
 // needs no prefix, which costs two logarithms and the Stirling sum more,
 // and gives the slope of the tail it computes; for the other tail (or
-// where its bound is coarse), after a first point (x0, L0, s0 = x0 f(x0) / T(x0)), the slope
-// at x comes from that point's: x f(x) = a e^prefix(x) with prefix(x) =
-// a ln(x/2) - x/2 - ln Gamma(a + 1), so
+// where its bound is coarse), after a first point (x0, L0, s0 = x0 f(x0)
+// / T(x0)), the slope at x comes from that point's: x f(x) = a e^prefix(x)
+// with prefix(x) = a ln(x/2) - x/2 - ln Gamma(a + 1), so
 //   x f / T at x = s0 e^E,  E = a log1p(d / x0) - d/2 - (L - L0),  d = x - x0,
 // one log1p and one exponential. E's error: d rounds once and d / x0 once
 // more (2U relative on the argument, which moves log1p by at most 2U |d/x0|
@@ -884,8 +888,10 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
     const Direct_Tail d = log_sum ? Direct_Tail{} : Fast_Direct_Tail(x, df, upper);
     if (std::isfinite(d.rel_error) && d.value > 0) {
         const Extended L = special::Log(d.value);
-        return {L, 1.01L * d.rel_error + special::Lib_Error * std::fabs(L), d.slope, 64 * U, x,
-                false, false};
+        return {L,       1.01L * d.rel_error + special::Lib_Error * std::fabs(L),
+                d.slope, 64 * U,
+                x,       false,
+                false};
     }
     const bool uniform = a >= 50 && x >= a && x <= 4 * a;
     if (uniform && !previous) {
@@ -914,20 +920,16 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
         const Extended dL = f.log_value - previous->log_value;
         const Extended part = al - step / 2;
         const Extended E = part - dL;
-        const Extended E_error = a * (2 * U * std::fabs(r) / (1 + r) + special::Lib_Error *
-                                                                          std::fabs(l)) +
+        const Extended E_error = a * (2 * U * std::fabs(r) / (1 + r) +
+                                      special::Lib_Error * std::fabs(l)) +
                                  U * std::fabs(al) + U * std::fabs(step) + f.error +
                                  previous->error + U * std::fabs(dL) +
                                  U * (std::fabs(part) + std::fabs(E));
         const Extended error = 1.01L * (previous->slope_error + E_error + special::Lib_Error);
         if (r > -0.5L && error <= 1e-6L)
-            return {f.log_value,
-                    f.error,
-                    previous->slope * special::Exp(E),
-                    error,
-                    x,
-                    false,
-                    previous->slope_proved};
+            return {
+                f.log_value,           f.error, previous->slope * special::Exp(E), error, x, false,
+                previous->slope_proved};
     }
     const Fast_Tail f = Fast_Log_Tail(x, df, upper, Tail_Extra::Slope);
     return {f.log_value,
@@ -994,7 +996,6 @@ Extended Series_Step(Extended x, Extended s, Extended g, Extended a)
 
 constexpr Extended Value_Bound = 1e-15L;
 
-
 // Halley's iteration on g(x) = ln T(x) - ln t, T the tail on `upper`'s
 // side, in the variable ln x for the lower tail (which may be solved by x
 // far below 1) and x for the upper one; a bracket is kept from the signs of
@@ -1007,9 +1008,11 @@ constexpr Extended Value_Bound = 1e-15L;
 // times the distance). The iteration ends as soon as that bound certifies
 // the label and is below Value_Bound or the residual within the noise, or
 // when the steps no longer move x. t is e^(ln t) where the caller has it
-// (else NaN), for the start.
+// (else NaN), for the start. `label` gets the label where the test of the
+// root's range (Relative_Range of the root returned and its bound) decided
+// it, so that the caller need not decide it again.
 Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extended df, bool upper,
-                        int digits)
+                        int digits, std::optional<Label>& label)
 {
     if (df == 2) {
         // Q = e^-y in closed form: the upper quantile is -2 ln t, twice the
@@ -1055,8 +1058,8 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
     Extended best_bound = Inf, best_x = x;
     Log_Tail previous{};
     for (int iteration = 0; iteration < 40; ++iteration) {
-        const Log_Tail f =
-            Quantile_Tail(x, df, a, upper, even_sum, iteration > 0 ? &previous : nullptr);
+        const Log_Tail f = Quantile_Tail(x, df, a, upper, even_sum,
+                                         iteration > 0 ? &previous : nullptr);
         if (!std::isfinite(f.error))
             break;
         previous = f;
@@ -1076,21 +1079,25 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
             }
             const bool settled = std::fabs(g) <= 2 * (f.error + log_t_error);
             if (rel <= Value_Bound || settled) {
+                if (digits > Fast_Digits || settled)
+                    return {x, rel};
                 const Range r = Relative_Range(x, rel);
-                if (digits > Fast_Digits || settled || Label_If_Certain(r.lo, r.hi, digits))
+                if ((label = Label_If_Certain(r.lo, r.hi, digits)))
                     return {x, rel};
             }
-            const Fast_Root n =
-                f.slope_proved ? Newton_Root_Here(x, g, slope, bend, dist, f.error + log_t_error,
-                                                  f.slope_error, a)
-                               : Fast_Root{x, Inf};
+            const Fast_Root n = f.slope_proved
+                                    ? Newton_Root_Here(x, g, slope, bend, dist,
+                                                       f.error + log_t_error, f.slope_error, a)
+                                    : Fast_Root{x, Inf};
             if (n.bound < best_bound) {
                 best_bound = n.bound;
                 best_x = n.x;
             }
             if (n.bound <= Value_Bound) {
+                if (digits > Fast_Digits)
+                    return n;
                 const Range r = Relative_Range(n.x, n.bound);
-                if (digits > Fast_Digits || Label_If_Certain(r.lo, r.hi, digits))
+                if ((label = Label_If_Certain(r.lo, r.hi, digits)))
                     return n;
             }
         }
@@ -1158,8 +1165,10 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
     const bool fast_upper = upper == small;
     std::optional<Range> range;
     Extended value = 0;
+    std::optional<Label> certain;  // the label of the range, where Fast_Quantile decided it
     if (q.df.exact_in_extended && std::isfinite(log_t) && std::isfinite(log_t_error)) {
-        Fast_Root r = Fast_Quantile(log_t, log_t_error, t_value, q.df.value, fast_upper, q.digits);
+        Fast_Root r = Fast_Quantile(log_t, log_t_error, t_value, q.df.value, fast_upper, q.digits,
+                                    certain);
         if (!fast_upper && !(r.x > 0 && special::Log(r.x) > Log_Smallest + 1) && q.df.value == 1) {
             // Only one degree of freedom has quantiles this small (the lower
             // quantile is about pi t^2 / 2 there; for df >= 2 it is above
@@ -1173,6 +1182,7 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
                 return std::nullopt;
             }
             r = {special::Exp(log_x), log_x - e >= Log_Smallest ? 1.01L * e + 2 * U : Inf};
+            certain.reset();
         }
         value = r.x;
         if (std::isfinite(r.bound)) {
@@ -1185,6 +1195,8 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
                 range.reset();
         }
     }
+    if (certain && range)
+        return Decision{std::move(*certain), value, true};
     if (!range && !upper) {
         // Near or below the bottom of the range: the tail at the smallest
         // normal value tells whether the root lies below it.
