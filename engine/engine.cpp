@@ -22,6 +22,7 @@
 
 #include "arbiter.h"
 #include "calc_error.h"
+#include "direct_tail.h"
 #include "elementary.h"
 #include "engine_stats.h"
 #include "gamma_tails.h"
@@ -193,6 +194,20 @@ struct Decision {
     bool own = false;  // the value's own label (see Decide)
 };
 
+// Decide past an uncertain fast range (or none): a single midpoint inside
+// the range asked of the arbiter as a side, else the whole label.
+template <class Sign_At, class Whole>
+Label Decide_Uncertain(std::optional<Range> range, int digits, const Sign_At& sign_at,
+                       const Whole& whole)
+{
+    Count_Fallback();
+    if (range && digits <= Fast_Digits)
+        if (const std::optional<Label> inner = Single_Midpoint(range->lo, range->hi, digits))
+            return Label_By_Side(*inner, Side([&] { return sign_at(Midpoint_Above(*inner)); }));
+    Count_Arbiter();
+    return whole();
+}
+
 // A label decided from the fast range, or by the arbiter: `sign(m)` gives the
 // side of the answer against an exact midpoint m, `label()` the whole label.
 // `own`, where given, is set when the label is that of every real in the
@@ -207,14 +222,8 @@ Label Decide(std::optional<Range> range, int digits, const Sign_At& sign_at, con
                 *own = true;
             return std::move(*l);
         }
-        Count_Fallback();
-        if (const std::optional<Label> inner = Single_Midpoint(range->lo, range->hi, digits))
-            return Label_By_Side(*inner, Side([&] { return sign_at(Midpoint_Above(*inner)); }));
-    } else {
-        Count_Fallback();
     }
-    Count_Arbiter();
-    return whole();
+    return Decide_Uncertain(range, digits, sign_at, whole);
 }
 
 Fault Too_Small_Fault(Form form)
@@ -235,7 +244,7 @@ const Exact_Number& Exact_Smallest()
     return e;
 }
 
-Answer One(Label&& l, Extended v, bool own = false)
+[[gnu::always_inline]] inline Answer One(Label&& l, Extended v, bool own = false)
 {
     Answer a;
     a.labels.push_back(std::move(l));
@@ -275,16 +284,86 @@ int Compare_Integers(const std::string& a, const std::string& b)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// The tail itself where it is cheaper (direct_tail.h): its relative
+// bound and the reading's (relative on ln T to first order, so on T;
+// 1.01 covers the second order). Its range lies within the normal
+// numbers, so no fault is possible.
+// The reading's slope x f / T from its bounds of no cost (below) where
+// they are fine enough, as in the logarithm's path; for the upper tail
+// at a = 1/2 (df 1), Q = erfc(r), r = sqrt(y), and A&S 7.1.13, erfc(r) >
+// (2/sqrt(pi)) e^-y / (r + sqrt(y + 2)), give x f / Q < r (r + sqrt(y +
+// 2)) / 2 <= y + 1/2 (x f = sqrt(y) e^-y / sqrt(pi); r sqrt(y + 2) <= y
+// + 1).
+// Its value and label written into `out` (empty on entry) where it
+// applies, the label where certain, with `range` its range. Apart from
+// Tail, whose many values would otherwise push these out of the x87's
+// registers into memory, a slow round trip for extended values; the slope
+// is asked for only where the reading's cheap bound does not do.
+enum class Direct { None, Certain, Uncertain };
+[[gnu::noinline]] Direct Direct_Tail_Label(const Question& q, bool upper, Answer& out,
+                                           Range& range)
+{
+    const Typed_Number& x = q.a;
+    if (q.log_result || !q.df.exact_in_extended)
+        return Direct::None;
+    const int df = gamma_detail::Small_Whole(q.df.value);
+    if (df <= 0)
+        return Direct::None;
+    Direct_Tail d;
+    Extended reading = 0;
+    if (x.exact_in_extended) {
+        d = Fast_Direct_Tail_Whole<false>(x.value, df, upper);
+    } else {
+        const Extended a = q.df.value / 2;
+        const Extended r_max = upper ? (a >= 1 ? x.value / 2 : x.value / 2 + 0.5L) : a;
+        if (q.digits + 6 <= 27 &&
+            r_max * U * Exact_Tens[static_cast<std::size_t>(q.digits + 6)] <= 1) {
+            reading = Reading_Error(x, r_max, a);
+            d = Fast_Direct_Tail_Whole<false>(x.value, df, upper);
+        } else {
+            d = Fast_Direct_Tail_Whole<true>(x.value, df, upper);
+            reading = Reading_Error(x, d.slope, a);
+        }
+    }
+    if (!std::isfinite(d.rel_error))
+        return Direct::None;
+    const Extended r = d.rel_error + reading;
+    if (!std::isfinite(r))
+        return Direct::None;
+    range = Relative_Range(d.value, 1.01L * r);
+    if (!(range.lo >= Smallest))
+        return Direct::None;
+    out.values.push_back(d.value);
+    out.labels.push_back(Label{});
+    out.value_has_label =
+        q.digits <= Fast_Digits && Label_If_Certain(range.lo, range.hi, q.digits, out.labels[0]);
+    return out.value_has_label ? Direct::Certain : Direct::Uncertain;
+}
+
+// The answer's label and value written into `out` (as One).
+void Put(Answer& out, Label&& l, Extended v, bool own = false)
+{
+    out.labels.push_back(std::move(l));
+    out.values.push_back(v);
+    out.value_has_label = own;
+}
+
 Answer Tail(const Question& q)
 {
+    // One answer object, returned by name on every path (so not copied).
+    Answer out;
     const bool upper = q.form == Form::Upper_Tail;
     const Typed_Number& x = q.a;
     // x read as a positive extended value is positive as typed.
     if (!(x.value > 0) && (Is_Negative(x) || Is_Zero(x))) {
         const bool one = upper;  // T(x) is 1 or 0 for x <= 0
-        if (q.log_result)
-            return one ? One(Label{}, 0) : One(Label{Label::Kind::Infinity, true, "", 0}, -Inf);
-        return One(Label_Of_Extended(one ? 1 : 0, q.digits), one ? 1 : 0);
+        if (!q.log_result)
+            Put(out, Label_Of_Extended(one ? 1 : 0, q.digits), one ? 1 : 0);
+        else if (one)
+            Put(out, Label{}, 0);
+        else
+            Put(out, Label{Label::Kind::Infinity, true, "", 0}, -Inf);
+        return out;
     }
     const auto arbiter_sign = [&](const Exact_Number& m) {
         return Arbiter_Tail_Sign(Exact(x), Exact(q.df), upper, m, q.log_result);
@@ -292,33 +371,17 @@ Answer Tail(const Question& q)
     const auto arbiter_label = [&] {
         return Arbiter_Tail_Label(Exact(x), Exact(q.df), upper, q.log_result, q.digits);
     };
-    // The tail itself where it is cheaper (gamma_tails.h): its relative
-    // bound and the reading's (relative on ln T to first order, so on T;
-    // 1.01 covers the second order). Its range lies within the normal
-    // numbers, so no fault is possible.
-    // The reading's slope x f / T from its bounds of no cost (below) where
-    // they are fine enough, as in the logarithm's path; for the upper tail
-    // at a = 1/2 (df 1), Q = erfc(r), r = sqrt(y), and A&S 7.1.13, erfc(r) >
-    // (2/sqrt(pi)) e^-y / (r + sqrt(y + 2)), give x f / Q < r (r + sqrt(y +
-    // 2)) / 2 <= y + 1/2 (x f = sqrt(y) e^-y / sqrt(pi); r sqrt(y + 2) <= y
-    // + 1).
-    if (!q.log_result && q.df.exact_in_extended) {
-        const Extended a = q.df.value / 2;
-        const Extended r_max = upper ? (a >= 1 ? x.value / 2 : x.value / 2 + 0.5L) : a;
-        const bool cheap = !x.exact_in_extended && q.digits + 6 <= 27 &&
-                           r_max * U * Exact_Tens[static_cast<std::size_t>(q.digits + 6)] <= 1;
-        const Direct_Tail d = Fast_Direct_Tail(x.value, q.df.value, upper,
-                                               !x.exact_in_extended && !cheap);
-        if (std::isfinite(d.rel_error)) {
-            const Extended r = d.rel_error + Reading_Error(x, cheap ? r_max : d.slope, a);
-            if (std::isfinite(r)) {
-                const Range range = Relative_Range(d.value, 1.01L * r);
-                if (range.lo >= Smallest) {
-                    bool own = false;
-                    Label l = Decide(range, q.digits, arbiter_sign, arbiter_label, &own);
-                    return One(std::move(l), d.value, own);
-                }
-            }
+    // The tail itself where it is cheaper (Direct_Tail_Label).
+    {
+        Range range{};
+        switch (Direct_Tail_Label(q, upper, out, range)) {
+        case Direct::Certain:
+            return out;
+        case Direct::Uncertain:
+            out.labels[0] = Decide_Uncertain(range, q.digits, arbiter_sign, arbiter_label);
+            return out;
+        case Direct::None:
+            break;
         }
     }
     // A positive x below the extended range reads as 0: the arbiter alone.
@@ -368,13 +431,17 @@ Answer Tail(const Question& q)
         }
     }
     if (!q.log_result) {
-        if (L + e < Log_Smallest)
-            return Fault_Answer(Too_Small_Fault(q.form));
+        if (L + e < Log_Smallest) {
+            out.fault = Too_Small_Fault(q.form);
+            return out;
+        }
         if (!(L - e >= Log_Smallest)) {
             if (Side([&] {
                     return Arbiter_Tail_Sign(Exact(x), Exact(q.df), upper, Exact_Smallest());
-                }) < 0)
-                return Fault_Answer(Too_Small_Fault(q.form));
+                }) < 0) {
+                out.fault = Too_Small_Fault(q.form);
+                return out;
+            }
         }
     }
     Extended T = 0;  // e^L where the range is of the tail itself
@@ -391,7 +458,8 @@ Answer Tail(const Question& q)
     bool own = false;
     Label l = Decide(range, q.digits, arbiter_sign, arbiter_label, &own);
     const Extended v = range ? (q.log_result ? L : T) : Extended_Of_Label(l);
-    return One(std::move(l), v, own);
+    Put(out, std::move(l), v, own);
+    return out;
 }
 
 // ln(e^L1 - e^L2) for L1 > L2 with the errors e1, e2 of the two logarithms.
@@ -1496,6 +1564,17 @@ Extended Printable(const Label& l, Extended near)
 
 Extended Old(Form form, Extended a, Extended b, std::int32_t df)
 {
+    // A tail at a whole df below 64 from its direct form, as Tail takes it
+    // for exact arguments (no reading error), without a question or a
+    // label's digits: its value where its range has one label.
+    if ((form == Form::Upper_Tail || form == Form::Lower_Tail) && df >= 1 && df < 64) {
+        const Direct_Tail d = Fast_Direct_Tail_Whole<false>(a, df, form == Form::Upper_Tail);
+        if (std::isfinite(d.rel_error)) {
+            const Range range = Relative_Range(d.value, 1.01L * d.rel_error);
+            if (range.lo >= Smallest && Is_Label_Certain(range.lo, range.hi, Default_Digits))
+                return d.value;
+        }
+    }
     // The arguments are exact as extended values; their exact decimals
     // are made only if the arbiter is asked. One question a thread, its
     // numbers' unused decimals left as they are (pending, they are not

@@ -1,4 +1,5 @@
 #include "gamma_tails.h"
+#include "direct_tail.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace special;
+using namespace gamma_detail;
 
 // y = x/2 and its logarithm. x/2 rounds only for subnormal x (odd multiples
 // of 2^-16445 and those near them), where ln y is taken as ln x - ln 2
@@ -41,25 +43,6 @@ Half_X Halve(Extended x)
     const Extended lx = Log(x);
     const Extended l = lx - Ln_2;
     return {y, l, Lib_Error * std::fabs(lx) + U * (2 * Ln_2 + std::fabs(l)), 0x1p-16445L};
-}
-
-// Whether df is a whole number below 64, and which: without std::floor or
-// a conversion to int, each of which changes the x87 control word twice
-// (more than the finite sums cost). For 0 <= df < 2^62, df + 2^63 rounds
-// to a whole number (its unit in the last place is 1) and the difference
-// with 2^63 is exact, so it equals df exactly when df is whole; the whole
-// number is then read from the significand (integer bit explicit).
-int Small_Whole(Extended df)
-{
-    constexpr Extended Big = 0x1p63L;
-    if (!(df >= 1 && df < 64) || (df + Big) - Big != df)
-        return 0;
-    std::uint64_t m = 0;
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &df, sizeof bytes);
-    std::memcpy(&m, bytes, sizeof m);
-    const int e = ((bytes[9] & 0x7f) << 8 | bytes[8]) - 16382;  // 2^(e-1) <= df < 2^e
-    return static_cast<int>(m >> (64 - e));
 }
 
 // ln Gamma(a + 1) for df = 2a whole and below 32 from exact integers: n!
@@ -156,7 +139,9 @@ Bounded Log_Prefix(Extended a, const Half_X& h, int whole_df)
 // N terms N U more of its size, and the loop stops once the rest, below
 // t r / (1 - r) for the last term t and the next ratio r < 1, is below U/4
 // of the sum. Returns S with its absolute error.
-Bounded Series_Sum(Extended a, Extended y)
+}  // namespace
+
+Bounded gamma_detail::Series_Sum(Extended a, Extended y)
 {
     Extended term = 1, sum = 0;
     for (int n = 1; n < 100000; ++n) {
@@ -168,6 +153,8 @@ Bounded Series_Sum(Extended a, Extended y)
     }
     return {sum, Inf};
 }
+
+namespace {
 
 // Legendre's continued fraction Q(a, y) = prefix a h, h = 1/T_0,
 //   T_k = b_k + a_(k+1) / T_(k+1),  b_k = y - a + 2k + 1,  a_k = -k (k - a),
@@ -258,7 +245,9 @@ Bounded Fraction_Value(Extended a, Extended y)
 // 1/(z sqrt(pi)) sum (-1)^n (2n-1)!! / (2z^2)^n (A&S 7.1.23), whose
 // remainder for real z is below the first term left out (A&S 7.1.24);
 // each term n roundings and the sum n more.
-Bounded Erfcx(Extended z, Extended z2)
+}  // namespace
+
+Bounded gamma_detail::Erfcx(Extended z, Extended z2)
 {
     if (z < 8) {
         const Extended v = Exp(z2) * Erfc(z);
@@ -275,14 +264,7 @@ Bounded Erfcx(Extended z, Extended z2)
     return {sum / (z * Sqrt_Pi), Inf};
 }
 
-// The correctly rounded square root of x >= 0 by the x87's own fsqrt (in
-// the extended precision the program runs in): std::sqrt may instead call
-// the library, which sets errno for negative x and costs a call.
-Extended Root(Extended x)
-{
-    asm("fsqrt" : "+t"(x));
-    return x;
-}
+namespace {
 
 // ln(1 - X) for 0 < X < 1, without the library's log1p: s = 1 - X rounded
 // and d = (1 - s) - X, which is (1 - X) - s exactly (Fast2Sum, 1 >= X; 1 -
@@ -873,148 +855,4 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
                                           Lib_Error + 2 * U);
     const bool given = other >= std::numeric_limits<Extended>::min() && other_error <= 1e-6L;
     return {v, e, log_density, log_prefix, method, given ? other : no_slope, other_error};
-}
-
-namespace {
-
-// sum_{k<n} c_k y^k for 1 <= n <= 32, c_k >= 0 and y >= 0 (the finite sums
-// below), as four sums of the powers k = 4q + i, each by Horner's rule in
-// w = y^4: (P_0 + y P_1) + y^2 (P_2 + y P_3). Four chains of n/4 steps
-// where one Horner's rule in y would be a single chain of n, and no
-// division. Every term and every partial sum is positive, so the relative
-// error of the result is at most the largest count of roundings on any
-// term's way (to first order): its coefficient's 1 (c_k rounded), the add
-// by which it enters its sum (1, none for the top coefficient), each later
-// step of Horner's rule 5 (w's own 3, y^2 one and its square one more, the
-// product one, the sum one), then at most 4 (for i = 3: y P_3, the sum
-// with P_2, y^2's 1 and the product) and the last sum 1: below
-// (5 floor((n - 1)/4) + 7) U, Sum_By_Fours_Error. Inline: a call would
-// store every value on the x87 stack around it.
-[[gnu::always_inline]] inline Extended Sum_By_Fours(const Extended* c, int n, Extended y)
-{
-    const int top = (n - 1) & ~3;  // k + 3 <= 31 for n <= 32
-    Extended p0 = c[top];
-    Extended p1 = top + 1 < n ? c[top + 1] : 0;
-    Extended p2 = top + 2 < n ? c[top + 2] : 0;
-    Extended p3 = top + 3 < n ? c[top + 3] : 0;
-    const Extended y2 = y * y;
-    const Extended w = y2 * y2;
-    for (int k = top - 4; k >= 0; k -= 4) {
-        p0 = p0 * w + c[k];
-        p1 = p1 * w + c[k + 1];
-        p2 = p2 * w + c[k + 2];
-        p3 = p3 * w + c[k + 3];
-    }
-    return (p0 + y * p1) + y2 * (p2 + y * p3);
-}
-
-Extended Sum_By_Fours_Error(int n) { return (5 * ((n - 1) / 4) + 7) * U; }
-
-}  // namespace
-
-// For whole df = 2a < 64, n = floor(a), y = x/2 (exact: x is normal): the
-// finite sums of Q (A&S 6.5.13, 26.4.4; they hold for every y), P as their
-// complement, or below y = a where that would cancel the series P = prefix
-// (1 + S). The sums' coefficients 1/k! and 1/Gamma(k + 3/2) come from a
-// table (finite_sum_coefficients.h, each rounded once), summed by
-// Sum_By_Fours. Roundings, each U relative:
-//   prefix = y^a e^-y / Gamma(a + 1) = y^n e^-y / n! (whole a), or
-//     y^n sqrt(y) e^-y / Gamma(n + 3/2): y^n by squarings and products
-//     (the error of y^m is at most (m - 1) U: squaring doubles it and adds
-//     one, a product adds the two and one, and 1 times y^(2^i) is exact),
-//     sqrt(y) and its product 2, the coefficient 1, e^-y Exp_Error (y <=
-//     1000: e^-y >= 1e-435, normal), two more products: below (n + 5) U +
-//     Exp_Error in all.
-//   Q for whole a: e^-y s, s = sum_{k<n} y^k / k! (Sum_By_Fours_Error),
-//     e^-y and the product.
-//   Q for a = n + 1/2: e^-y (erfcx(sqrt y) + r s), r = sqrt(y), s =
-//     sum_{k<n} y^k / Gamma(k + 3/2), with the one e^-y of both terms. r
-//     rounds once, |r - sqrt y| <= U r: below r = 8 erfcx is taken at r
-//     (Erfcx, Erfcx_Error), which moves it by at most 1.4143 U r relative
-//     (|d ln erfcx / dz| < sqrt 2 for z >= 0, as in Uniform), then e^-y and
-//     the product; from 8 on Erfcx's asymptotic series in 1/y, exact, with
-//     r only in its factor 1/(r sqrt(pi)) (Erfcx's bound, r's one, e^-y
-//     and the product); the second term s (Sum_By_Fours_Error), r, e^-y,
-//     two products; the sum of the two positive terms one more.
-//   the complement P = 1 - Q with Q's relative error e: e Q / P and the
-//     subtraction's rounding. It is taken only where it does not cancel
-//     much: for y >= a, Q < 1/2 (the median of the gamma distribution lies
-//     below its mean a), so P > 1/2; below a, where the computed 1 - Q is at
-//     least 1/8 (Q / P below 8, so the first order stands); elsewhere P
-//     comes from its series, never as a complement.
-//   the slope x f(x) / T = a prefix / T: the prefix's and T's errors, the
-//     product and the quotient (and for the complement T / M as above).
-Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slope)
-{
-    using namespace special;
-    const int d = Small_Whole(df);
-    if (d <= 0 || !(x >= 0x1p-60L) || !(x <= 2000))  // d < 64 when not 0
-        return {};
-    const Extended y = x / 2;
-    const Extended a = df / 2;
-    const int n = d / 2;
-    const bool even = d % 2 == 0;
-    // The sum first: it does not wait for e^-y, and were it written after,
-    // e^-y would wait in memory for it (the x87 stack has eight places).
-    const Extended s = n > 0 ? Sum_By_Fours(even ? Inv_Factorial : Inv_Gamma_Half, n, y) : 0;
-    const Extended ey = Exp(-y);
-    const Extended r = even ? 0 : Root(y);
-    const auto prefix_of = [y, n, even, ey, r] {
-        Extended pw = 1, b = y;
-        for (int m = n; m > 0; m >>= 1) {
-            if (m & 1)
-                pw *= b;
-            b *= b;
-        }
-        if (even)
-            return (pw * Inv_Factorial[n]) * ey;
-        return ((pw * r) * Inv_Gamma_Half[n]) * ey;
-    };
-    const Extended prefix_rel = (n + 5) * U + Exp_Error;
-    // Q by its finite sum, for any y.
-    Extended T, rel;
-    bool t_upper = true;
-    if (even) {
-        T = ey * s;
-        rel = Sum_By_Fours_Error(n) + U + Exp_Error;
-    } else {
-        const Extended second = n > 0 ? ey * (r * s) : 0;
-        Extended first, first_rel;
-        if (r < 8) {
-            first = ey * special::Erfcx(r);
-            first_rel = Erfcx_Error + 1.4143L * U * r + Exp_Error + U;
-        } else {
-            const Bounded ex = Erfcx(r, y);
-            first = ey * ex.value;
-            first_rel = ex.error + Exp_Error + 2 * U;
-        }
-        T = first + second;
-        const Extended second_rel = n > 0 ? Sum_By_Fours_Error(n) + 3 * U + Exp_Error : 0;
-        rel = std::max(first_rel, second_rel) + U;
-    }
-    // P below the mode from its series where 1 - Q would cancel.
-    Extended prefix = std::numeric_limits<Extended>::quiet_NaN();
-    if (y < a && !upper && !(1 - T >= 0.125L)) {
-        const Bounded ss = Series_Sum(a, y);
-        if (!std::isfinite(ss.error))
-            return {};
-        prefix = prefix_of();
-        T = prefix * (1 + ss.value);
-        rel = prefix_rel + ss.error / (1 + ss.value) + 2 * U;
-        t_upper = false;
-    }
-    if (!(T > 0))
-        return {};
-    Extended slope_t = std::numeric_limits<Extended>::quiet_NaN();
-    if (want_slope) {
-        if (!(prefix >= 0))
-            prefix = prefix_of();
-        slope_t = a * prefix / T;  // x f(x) = a prefix
-    }
-    if (t_upper == upper)
-        return {T, 1.01L * rel, slope_t};
-    const Extended M = 1 - T;
-    if (!(M > 0))
-        return {};
-    return {M, 1.01L * (rel * T / M + U), slope_t * T / M};
 }

@@ -65,4 +65,4 @@ struct Direct_Tail {
     Extended rel_error = std::numeric_limits<Extended>::infinity();
     Extended slope = 0;
 };
-Direct_Tail Fast_Direct_Tail(Extended x, Extended df, bool upper, bool want_slope = true);
+// Fast_Direct_Tail(x, df, upper, want_slope = true): direct_tail.h.

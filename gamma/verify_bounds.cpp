@@ -47,6 +47,7 @@
 
 #include "arbiter.h"
 #include "calc_error.h"
+#include "direct_tail.h"
 #include "gamma_tails.h"
 
 namespace {

@@ -653,6 +653,16 @@ Quick Quick_Scaled(Extended lo, Extended hi, int n, bool& negative, Rounded& r);
     return Quick::Unknown;
 }
 
+// The finite label of Quick_Label's result, its digits written into
+// `l.digits` (empty on entry).
+void Set_Label(Label& l, bool negative, const Rounded& r, int n)
+{
+    l.kind = Label::Kind::Finite;
+    l.negative = negative;
+    l.exponent = r.exponent;
+    Write_Digits(r.q, n, l.digits);
+}
+
 }  // namespace
 
 // Every path returns the one object `result`, so the label is built where
@@ -665,14 +675,9 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
         bool negative = false;
         Rounded r{};
         switch (Quick_Label(lo, hi, n, negative, r)) {
-        case Quick::Certain: {
-            Label& l = result.emplace();
-            l.kind = Label::Kind::Finite;
-            l.negative = negative;
-            l.exponent = r.exponent;
-            Write_Digits(r.q, n, l.digits);
+        case Quick::Certain:
+            Set_Label(result.emplace(), negative, r, n);
             return result;
-        }
         case Quick::Uncertain:
             return result;
         case Quick::Unknown:
@@ -699,6 +704,46 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
         result = std::move(a);
     }
     return result;
+}
+
+bool Label_If_Certain(Extended lo, Extended hi, int n, Label& label)
+{
+    if (n <= 18) {
+        bool negative = false;
+        Rounded r{};
+        switch (Quick_Label(lo, hi, n, negative, r)) {
+        case Quick::Certain:
+            label.digits.clear();
+            Set_Label(label, negative, r, n);
+            return true;
+        case Quick::Uncertain:
+            return false;
+        case Quick::Unknown:
+            break;
+        }
+    }
+    std::optional<Label> l = Label_If_Certain(lo, hi, n);
+    if (!l)
+        return false;
+    label = std::move(*l);
+    return true;
+}
+
+bool Is_Label_Certain(Extended lo, Extended hi, int n)
+{
+    if (n <= 18) {
+        bool negative = false;
+        Rounded r{};
+        switch (Quick_Label(lo, hi, n, negative, r)) {
+        case Quick::Certain:
+            return true;
+        case Quick::Uncertain:
+            return false;
+        case Quick::Unknown:
+            break;
+        }
+    }
+    return Label_If_Certain(lo, hi, n).has_value();
 }
 
 Extended Extended_Of_Label(const Label& label)

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "direct_tail.h"
 #include "gamma_tails.h"
 #include "reference_table.h"
 
