@@ -300,8 +300,7 @@ int Compare_Integers(const std::string& a, const std::string& b)
 // registers into memory, a slow round trip for extended values; the slope
 // is asked for only where the reading's cheap bound does not do.
 enum class Direct { None, Certain, Uncertain };
-[[gnu::noinline]] Direct Direct_Tail_Label(const Question& q, bool upper, Answer& out,
-                                           Range& range)
+[[gnu::noinline]] Direct Direct_Tail_Label(const Question& q, bool upper, Answer& out, Range& range)
 {
     const Typed_Number& x = q.a;
     if (q.log_result || !q.df.exact_in_extended)
@@ -335,8 +334,8 @@ enum class Direct { None, Certain, Uncertain };
         return Direct::None;
     out.values.push_back(d.value);
     out.labels.push_back(Label{});
-    out.value_has_label =
-        q.digits <= Fast_Digits && Label_If_Certain(range.lo, range.hi, q.digits, out.labels[0]);
+    out.value_has_label = q.digits <= Fast_Digits &&
+                          Label_If_Certain(range.lo, range.hi, q.digits, out.labels[0]);
     return out.value_has_label ? Direct::Certain : Direct::Uncertain;
 }
 
@@ -1103,7 +1102,10 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
         }
     }
     const Extended a = df / 2;
-    const bool even_sum = df >= 2 && df <= 40 && std::fmod(df, 2) == 0;
+    // df even: a whole, which for 1 <= a <= 20 is (a + 2^63) - 2^63 == a
+    // (the sum rounds to a whole number, the difference is exact), with no
+    // call of fmod.
+    const bool even_sum = df >= 2 && df <= 40 && (a + 0x1p63L) - 0x1p63L == a;
     const Extended one_df = df == 1 ? One_Df_Start(log_t, t, upper) : 0;
     Extended x;
     if (one_df >= 0x1p-16000L && one_df <= 0x1p16000L) {

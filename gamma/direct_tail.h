@@ -176,7 +176,9 @@ template <bool want_slope>
     const Extended M = 1 - T;
     if (!(M > 0))
         return {};
-    return {M, 1.01L * (rel * T / M + U), slope_t * T / M};
+    if constexpr (want_slope)
+        return {M, 1.01L * (rel * T / M + U), slope_t * T / M};
+    return {M, 1.01L * (rel * T / M + U), slope_t};  // NaN, with no division for it
 }
 
 // df read in place from its memory, not through a copy (gamma_detail::Small_Whole).
