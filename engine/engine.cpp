@@ -871,6 +871,27 @@ Start Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
     return {0, x};
 }
 
+// For even df up to 40, a = n whole, the upper tail is Q = e^-y s(y), s(y)
+// = sum_{k<n} y^k / k! (A&S 6.5.13): one step of Halley's method in doubles
+// on F(y) = ln Q(y) - ln t from the start y, with F' = -u/s, u = y^(n-1) /
+// (n-1)! (s' = s - u), and F''/F' = (n-1)/y - 1 + u/s. Its error falls as
+// its cube, from the cube's 1e-3 or so to about 1e-9: close enough that
+// the first evaluation of the tail and Newton's step from it (Newton_Root)
+// settle the root, where the start alone needed two. A proposal only: the
+// bound comes from the iteration.
+double Even_Upper_Halley(double y, int n, double log_t)
+{
+    double u = 1, s = 1;
+    for (int k = 1; k < n; ++k) {
+        u *= y / k;
+        s += u;
+    }
+    const double F = std::log(s) - y - log_t;
+    const double ratio = u / s;
+    const double bend = (n - 1) / y - 1 + ratio;
+    return y + F / (ratio * (1 - F * bend / 2));
+}
+
 // One degree of freedom: Q(x) = erfc(w) and P(x) = erf(w) with w =
 // sqrt(x/2), so the quantile is 2 w^2 for the w where that function is t.
 // The start w from the normal quantile (upper: erfc(w) = 2 Phi-bar(w sqrt 2);
@@ -1114,6 +1135,14 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
         const Start start = Log_Start(log_t, df, upper, even_sum);
         if (start.x >= 4 * Smallest && std::isfinite(start.x)) {
             x = start.x;
+            if (even_sum && upper) {
+                const double lt = static_cast<double>(log_t);
+                const int n = static_cast<int>(a);
+                const double y = Even_Upper_Halley(
+                    Even_Upper_Halley(static_cast<double>(x / 2), n, lt), n, lt);
+                if (y > 0 && y < 1000)
+                    x = 2 * static_cast<Extended>(y);
+            }
         } else {
             const Extended log_x = start.x > 0 ? special::Log(start.x) : start.log_x;
             // A start below the range (only df <= 1 has such quantiles: for

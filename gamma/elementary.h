@@ -151,7 +151,7 @@ inline Erfcx_Parts Erfcx_Near(Extended x)
 
 }  // namespace elementary
 
-inline Extended Log(Extended x)
+[[gnu::always_inline]] inline Extended Log(Extended x)
 {
     // Near 1, ln(1 + u) with u = x - 1, exact (Sterbenz), |u| < 2^-6.
     const Extended u = x - 1.0L;
