@@ -1255,11 +1255,23 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
                             : U * (std::fabs(log_t) + 3) +
                                   read * special::Exp(pv) / -std::expm1(pv) * 1.01L;
     } else {
-        small = pv <= 0.5L;
+        // From df 100 on, the tail Temme's expansion computes itself at the
+        // root (Q from y = a up, P below it), where the other one costs it a
+        // complement more: the root lies below a exactly when p > Q(a, a)
+        // for the upper form, p < P(a, a) for the lower one, and Q(a, a) =
+        // 1/2 - 1/(3 sqrt(2 pi a)) + O(1/a) (DLMF 8.12.9; within 2e-6 at a =
+        // 50; it lies above 0.48, so only p within 0.02 of 1/2 asks). Only
+        // the choice of tail rests on it, not a bound. 1 - p rounds once
+        // where p < 1/2 (exact from 1/2 on, Sterbenz), one U more.
+        Extended q_a = 0.5L;
+        if (q.df.value >= 100 && std::fabs(pv - 0.5L) < 0.02L)
+            q_a = 0.5L - 1 / (3 * std::sqrt(special::Two_Pi * (q.df.value / 2)));
+        small = pv <= (upper ? q_a : 1 - q_a);
         const Extended t = small ? pv : 1 - pv;
         t_value = t;
         log_t = special::Log(t);
-        log_t_error = U * (std::fabs(log_t) + 1) + (p.exact_in_extended ? 0 : 1.01L * U * pv / t);
+        log_t_error = U * (std::fabs(log_t) + 1) + (small || pv >= 0.5L ? 0 : U) +
+                      (p.exact_in_extended ? 0 : 1.01L * U * pv / t);
     }
     const bool fast_upper = upper == small;
     std::optional<Range> range;
