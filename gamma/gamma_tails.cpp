@@ -447,19 +447,12 @@ Core Uniform(Extended a, Extended y, bool want_upper)
     // - z) by A&S 7.1.13, so below sqrt 2 for every z >= 0: erfcx moves by at
     // most 1.4143 dz relative.
     const bool small_z = z < 8;
-    const bool own = want_upper == (mu >= 0);
-    Extended ez = 0, ec = 0;
     Bounded ex;
     Extended E_error_rel;
-    if (small_z && own) {
+    if (small_z) {
         const Extended dz = z > 0 ? 1.01L * (z2_error / z + U * z) : Root(z2_error);
         ex = {special::Erfcx(z), Erfcx_Error};
         E_error_rel = ex.error + 1.4143L * dz;
-    } else if (small_z) {
-        ez = Exp(z2);
-        ec = Erfc(z);
-        ex = {ez * ec, 16 * U + Exp_Error + 2 * U};
-        E_error_rel = ex.error + 2 * (z2_error + U) + 2 * z2 * U;
     } else {
         ex = Erfcx(z, z2);
         E_error_rel = ex.error + 2 * (z2_error + U);
@@ -576,81 +569,42 @@ Core Uniform(Extended a, Extended y, bool want_upper)
                              4 * U * std::fabs(R);
     const Extended eps = remainder + 8.76e-27L * (1.4143L + Uniform_G_Abs);
     const Bounded sigma = Sigma_Large(a, inv_a);  // ln Gamma*(a)
-    if (want_upper != upper && small_z) {
-        // The other tail directly, without ln(1 - e^L) from the first:
-        // P + Q = 1, so with Gamma*(a) = e^sigma, the tail asked for is
-        // (Gamma* - C) / Gamma*, C = e^(-z^2) B = A erfc(z)/2 +- e^(-z^2) R
-        // (+ e^(-z^2) eps), the first tail times Gamma*. That tail is below
-        // 1/2 for y >= a, where Q < 1/2 (the median of the gamma
-        // distribution lies below its mean a), and below about 1/2 +
-        // 1/(3 sqrt(2 pi a)) < 0.52 for y < a, so Gamma* - C is at least
-        // about Gamma*/2 and C's error counts about twice at most (the bound
-        // is formed from the computed difference, whatever it is). Errors,
-        // absolute on C:
-        //  - erfc(z): the library's 16 U, and the moves of z: z^2's error
-        //    over sqrt of it (|sqrt(u) - sqrt(v)| <= |u - v| / sqrt(u)) and
-        //    the square root's rounding, dz; |d ln erfc / dz| = 2 /
-        //    (sqrt(pi) erfcx(z)) <= z + sqrt(z^2 + 2) <= 2 z + sqrt 2 (the
-        //    lower bound of erfcx, A&S 7.1.13), taken at z + dz;
-        //  - A: its sum and the product as in B, (2n + 3) U of A_abs;
-        //  - the remainder eps E, times e^(-z^2): eps erfc(z)/2 at the exact z;
-        //  - R / e^(z^2), taken as H / (root e^(z^2)), one quotient on the
-        //    way where R / e^(z^2) has two: R's error (R_error's 4 U |R|
-        //    counts root's 2 U, the product root e^(z^2) now in place of R's
-        //    quotient, and one more), e^(z^2)'s (Exp_Error, and z^2's error,
-        //    relative), the quotient's rounding;
-        //  - the sum of the two terms, one rounding.
-        // The tail asked for is then 1 - X, X = C e^-sigma, and its logarithm
-        // log1p(-X). e^-sigma = 1 - sigma q by its Taylor polynomial to
-        // sigma^6/6!: 0 < sigma <= 1/(12 a) <= 1/600, the rest below
-        // sigma^7 / 7! < 1e-23 (the terms alternate and fall); the inner sum
-        // q (about 1) within 3 U, the product by sigma one more rounding,
-        // the difference with 1 one; sigma's own error moves e^-sigma by
-        // e^-sigma times it. X's error: C's times e^-sigma, C times
-        // e^-sigma's, the product's rounding; an error dX moves log1p(-X) by
-        // dX / (1 - X) (to first order), and the logarithm adds its own
-        // (Log_One_Minus). So a tail near 1 (X small) keeps a bound relative
-        // to X, not of a unit of 1.
-        const Extended half_ec = ec / 2;
-        const Extended AC = A * half_ec;
-        const Extended Re = H / (root * ez);
-        const Extended C = upper ? AC + Re : AC - Re;
-        const Extended dz = z > 0 ? 1.01L * (z2_error / z + U * z) : Root(z2_error);
-        const Extended ec_rel = 16 * U + (2 * (z + dz) + 1.4143L) * dz;
-        const Extended C_error = A_abs * half_ec * (ec_rel + (2 * n + 3) * U) +
-                                 1.01L * eps * half_ec * (1 + ec_rel) +
-                                 1.01L *
-                                     (R_error + std::fabs(Re) * ez * (Exp_Error + z2_error + U)) /
-                                     ez +
-                                 U * (std::fabs(AC) + std::fabs(C));
-        const Extended sg = sigma.value;
-        const Extended q = 1 - sg * (0.5L - sg * (1.0L / 6 -
-                                                  sg * (1.0L / 24 - sg * (1.0L / 120 - sg / 720))));
-        const Extended em = 1 - sg * q;
-        const Extended em_error = U * em + 4.04L * U * sg + 1e-23L + 1.01L * em * sigma.error;
-        const Extended X = C * em;
-        if (!(X > 0 && X < 1))
-            return {0, Inf, want_upper};
-        const Extended X_error = C_error * em + C * em_error + U * X;
-        const Bounded log_1mX = Log_One_Minus(X);
-        const Extended v = log_1mX.value;
-        // The other tail's slope: x f = e^(-z^2) sqrt(a / (2 pi)) e^-sigma (see
-        // the end), so x f / (1 - X) = sqrt(a / (2 pi)) em / (ez (1 - X)):
-        // em's error, ez's (Exp_Error and z^2's error, relative), 1 - X's
-        // (X's error over 1 - X, and its rounding), 4 U for the square root
-        // of a / (2 pi) and 3 U for the products and the quotient.
-        const Extended one_minus = 1 - X;
-        const Extended slope = Root(a / Two_Pi) * em / (ez * one_minus);
-        const Extended slope_error = 1.01L * (em_error / em + Exp_Error + z2_error +
-                                              (X_error + U) / one_minus + 7 * U);
-        return {v, 1.01L * (X_error / (1 - X) + log_1mX.error), want_upper, slope, slope_error};
-    }
     const Extended AE = A * E;
     const Extended AE_error = A_abs * E_error + (2 * n + 3) * U * A_abs * E + eps * (E + E_error);
     const Extended B = upper ? AE + R : AE - R;
     if (!(B > 0))
         return {0, Inf, upper};
     const Extended B_rel = (AE_error + R_error) / B + 2 * U;
+    if (want_upper != upper && small_z) {
+        // The other tail directly, without ln(1 - e^L) from the first:
+        // P + Q = 1, so with Gamma*(a) = e^sigma, the tail asked for is
+        // 1 - X, X = B e^-w, w = z^2 + sigma, the first tail (B as below).
+        // That tail is below 1/2 for y >= a, where Q < 1/2 (the median of
+        // the gamma distribution lies below its mean a), and below about 1/2
+        // + 1/(3 sqrt(2 pi a)) < 0.52 for y < a. X's error, relative: B's
+        // (B_rel), e^-w's (Exp_Error, and w's error: z^2's, sigma's and the
+        // sum's rounding, U w), and the product. An error dX moves
+        // log1p(-X) by dX / (1 - X) (to first order), and the logarithm adds
+        // its own (Log_One_Minus). So a tail near 1 (X small) keeps a bound
+        // relative to X, not of a unit of 1.
+        const Extended w = z2 + sigma.value;
+        const Extended ew = Exp(-w);
+        const Extended ew_rel = Exp_Error + z2_error + sigma.error + U * w;
+        const Extended X = B * ew;
+        if (!(X > 0 && X < 1))
+            return {0, Inf, want_upper};
+        const Extended X_error = 1.01L * X * (B_rel + ew_rel + U);
+        const Bounded log_1mX = Log_One_Minus(X);
+        const Extended v = log_1mX.value;
+        // The other tail's slope: x f = e^(-z^2) sqrt(a / (2 pi)) e^-sigma (see
+        // the end), so x f / (1 - X) = sqrt(a / (2 pi)) e^-w / (1 - X): e^-w's
+        // error, 1 - X's (X's error over 1 - X, and its rounding), 4 U for the
+        // square root of a / (2 pi) and 2 U for the product and the quotient.
+        const Extended one_minus = 1 - X;
+        const Extended slope = Root(a / Two_Pi) * ew / one_minus;
+        const Extended slope_error = 1.01L * (ew_rel + (X_error + U) / one_minus + 6 * U);
+        return {v, 1.01L * (X_error / (1 - X) + log_1mX.error), want_upper, slope, slope_error};
+    }
     const Extended log_B = Log(B);
     const Extended v = (log_B - z2) - sigma.value;
     // The slope of the tail computed, free: x f(x) = y^a e^-y / Gamma(a) =
