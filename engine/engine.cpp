@@ -892,6 +892,24 @@ double Even_Upper_Halley(double y, int n, double log_t)
     return y + F / (ratio * (1 - F * bend / 2));
 }
 
+// The same for the lower tail, P = 1 - e^-y s(y), where t >= 1e-4 (so that
+// 1 - Q in doubles keeps a relative 1e-12): F(y) = ln P - ln t, F' = g = u
+// e^-y / P, F''/F' = (n-1)/y - 1 - g.
+double Even_Lower_Halley(double y, int n, double log_t)
+{
+    double u = 1, s = 1;
+    for (int k = 1; k < n; ++k) {
+        u *= y / k;
+        s += u;
+    }
+    const double e = std::exp(-y);
+    const double P = 1 - e * s;
+    const double F = std::log(P) - log_t;
+    const double g = u * e / P;
+    const double bend = (n - 1) / y - 1 - g;
+    return y - F / (g * (1 - F * bend / 2));
+}
+
 // One degree of freedom: Q(x) = erfc(w) and P(x) = erf(w) with w =
 // sqrt(x/2), so the quantile is 2 w^2 for the w where that function is t.
 // The start w from the normal quantile (upper: erfc(w) = 2 Phi-bar(w sqrt 2);
@@ -976,10 +994,13 @@ Log_Tail Quantile_Tail(Extended x, Extended df, Extended a, bool upper, bool eve
     const Direct_Tail d = log_sum ? Direct_Tail{} : Fast_Direct_Tail(x, df, upper);
     if (std::isfinite(d.rel_error) && d.value > 0) {
         const Extended L = special::Log(d.value);
-        return {L,       1.01L * d.rel_error + special::Lib_Error * std::fabs(L),
-                d.slope, 64 * U,
-                x,       false,
-                false};
+        return {L,
+                1.01L * d.rel_error + special::Lib_Error * std::fabs(L),
+                d.slope,
+                d.slope_error,
+                x,
+                false,
+                d.slope_error <= 1e-6L};
     }
     const bool uniform = a >= 50 && x >= a && x <= 4 * a;
     if (uniform && !previous) {
@@ -1135,11 +1156,11 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
         const Start start = Log_Start(log_t, df, upper, even_sum);
         if (start.x >= 4 * Smallest && std::isfinite(start.x)) {
             x = start.x;
-            if (even_sum && upper) {
+            if (even_sum && (upper || log_t > -9.2L)) {
                 const double lt = static_cast<double>(log_t);
                 const int n = static_cast<int>(a);
-                const double y = Even_Upper_Halley(
-                    Even_Upper_Halley(static_cast<double>(x / 2), n, lt), n, lt);
+                const auto step = upper ? Even_Upper_Halley : Even_Lower_Halley;
+                const double y = step(step(static_cast<double>(x / 2), n, lt), n, lt);
                 if (y > 0 && y < 1000)
                     x = 2 * static_cast<Extended>(y);
             }

@@ -99,6 +99,40 @@ inline constexpr auto Halves = [] {
 
 }  // namespace gamma_detail
 
+// For whole df = 2a < 64, n = floor(a), y = x/2 (exact: x is normal): the
+// finite sums of Q (A&S 6.5.13, 26.4.4; they hold for every y), P as their
+// complement, or below y = a where that would cancel the series P = prefix
+// (1 + S). The sums' coefficients 1/k! and 1/Gamma(k + 3/2) come from a
+// table (finite_sum_coefficients.h, each rounded once), summed by
+// Sum_By_Fours. Roundings, each U relative:
+//   prefix = y^a e^-y / Gamma(a + 1) = y^n e^-y / n! (whole a), or
+//     y^n sqrt(y) e^-y / Gamma(n + 3/2): y^n by squarings and products
+//     (the error of y^m is at most (m - 1) U: squaring doubles it and adds
+//     one, a product adds the two and one, and 1 times y^(2^i) is exact),
+//     sqrt(y) and its product 2, the coefficient 1, e^-y Exp_Error (y <=
+//     1000: e^-y >= 1e-435, normal), two more products: below (n + 5) U +
+//     Exp_Error in all.
+//   Q for whole a: e^-y s, s = sum_{k<n} y^k / k! (Sum_Errors[n]),
+//     e^-y and the product.
+//   Q for a = n + 1/2: e^-y (erfcx(sqrt y) + r s), r = sqrt(y), s =
+//     sum_{k<n} y^k / Gamma(k + 3/2), with the one e^-y of both terms. r
+//     rounds once, |r - sqrt y| <= U r: below r = 8 erfcx is taken at r
+//     (Erfcx, Erfcx_Error), which moves it by at most 1.4143 U r relative
+//     (|d ln erfcx / dz| < sqrt 2 for z >= 0, as in Uniform), then e^-y and
+//     the product; from 8 on Erfcx's asymptotic series in 1/y, exact, with
+//     r only in its factor 1/(r sqrt(pi)) (Erfcx's bound, r's one, e^-y
+//     and the product); the second term s (Sum_Errors[n]), r, e^-y,
+//     two products; the sum of the two positive terms one more.
+//   the complement P = 1 - Q with Q's relative error e: e Q / P and the
+//     subtraction's rounding. It is taken only where it does not cancel
+//     much: for y >= a, Q < 1/2 (the median of the gamma distribution lies
+//     below its mean a), so P > 1/2; below a, where the computed 1 - Q is at
+//     least 1/8 (Q / P below 8, so the first order stands); elsewhere P
+//     comes from its series, never as a complement.
+//   the slope x f(x) / T = a prefix / T: the prefix's and T's errors, the
+//     product and the quotient; for the complement, x f / M = (x f / T) T /
+//     M: that, M's error (T's times T / M, and its rounding), the product
+//     and the quotient. 1.01 covers the second order.
 // The same for the whole df d (1 <= d < 64); the slope, or not, fixed at
 // compile time, so that no path computes it to throw it away.
 template <bool want_slope>
@@ -166,18 +200,21 @@ template <bool want_slope>
     if (!(T > 0))
         return {};
     Extended slope_t = std::numeric_limits<Extended>::quiet_NaN();
+    Extended slope_error = std::numeric_limits<Extended>::infinity();
     if constexpr (want_slope) {
         if (!(prefix >= 0))
             prefix = prefix_of();
         slope_t = a * prefix / T;  // x f(x) = a prefix
+        slope_error = 1.01L * ((n + 5) * U + Exp_Error + rel + 2 * U);
     }
     if (t_upper == upper)
-        return {T, 1.01L * rel, slope_t};
+        return {T, 1.01L * rel, slope_t, slope_error};
     const Extended M = 1 - T;
     if (!(M > 0))
         return {};
     if constexpr (want_slope)
-        return {M, 1.01L * (rel * T / M + U), slope_t * T / M};
+        return {M, 1.01L * (rel * T / M + U), slope_t * T / M,
+                1.01L * (slope_error + rel * T / M + 3 * U)};
     return {M, 1.01L * (rel * T / M + U), slope_t};  // NaN, with no division for it
 }
 

@@ -57,12 +57,13 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper,
 // The tail itself, not its logarithm, where that is cheaper and in range:
 // whole df < 64 (a whole or half-whole), 2^-60 <= x <= 2000. `value` with
 // a bound on its relative error (to first order; products of two such
-// terms are far below 2^-120), and x f(x) / T(x) to a few dozen roundings
-// (for the reading of x; NaN unless want_slope); elsewhere rel_error is
-// infinite.
+// terms are far below 2^-120), and x f(x) / T(x) with a bound on its
+// relative error (NaN and infinite unless want_slope); elsewhere rel_error
+// is infinite.
 struct Direct_Tail {
     Extended value = 0;
     Extended rel_error = std::numeric_limits<Extended>::infinity();
     Extended slope = 0;
+    Extended slope_error = std::numeric_limits<Extended>::infinity();
 };
 // Fast_Direct_Tail(x, df, upper, want_slope = true): direct_tail.h.
