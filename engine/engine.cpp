@@ -244,12 +244,18 @@ const Exact_Number& Exact_Smallest()
     return e;
 }
 
-[[gnu::always_inline]] inline Answer One(Label&& l, Extended v, bool own = false)
+// The answer's label and value written into `out`.
+void Put(Answer& out, Label&& l, Extended v, bool own = false)
+{
+    out.labels.push_back(std::move(l));
+    out.values.push_back(v);
+    out.value_has_label = own;
+}
+
+Answer One(Label&& l, Extended v, bool own = false)
 {
     Answer a;
-    a.labels.push_back(std::move(l));
-    a.values.push_back(v);
-    a.value_has_label = own;
+    Put(a, std::move(l), v, own);
     return a;
 }
 
@@ -288,9 +294,9 @@ int Compare_Integers(const std::string& a, const std::string& b)
 // bound and the reading's (relative on ln T to first order, so on T;
 // 1.01 covers the second order). Its range lies within the normal
 // numbers, so no fault is possible.
-// The reading's slope x f / T from its bounds of no cost (below) where
-// they are fine enough, as in the logarithm's path; for the upper tail
-// at a = 1/2 (df 1), Q = erfc(r), r = sqrt(y), and A&S 7.1.13, erfc(r) >
+// The reading's slope x f / T from its bounds of no cost (argued in
+// Tail's logarithmic path) where they are fine enough, as there; for the
+// upper tail at a = 1/2 (df 1), Q = erfc(r), r = sqrt(y), and A&S 7.1.13, erfc(r) >
 // (2/sqrt(pi)) e^-y / (r + sqrt(y + 2)), give x f / Q < r (r + sqrt(y +
 // 2)) / 2 <= y + 1/2 (x f = sqrt(y) e^-y / sqrt(pi); r sqrt(y + 2) <= y
 // + 1).
@@ -337,14 +343,6 @@ enum class Direct { None, Certain, Uncertain };
     out.value_has_label = q.digits <= Fast_Digits &&
                           Label_If_Certain(range.lo, range.hi, q.digits, out.labels[0]);
     return out.value_has_label ? Direct::Certain : Direct::Uncertain;
-}
-
-// The answer's label and value written into `out` (as One).
-void Put(Answer& out, Label&& l, Extended v, bool own = false)
-{
-    out.labels.push_back(std::move(l));
-    out.values.push_back(v);
-    out.value_has_label = own;
 }
 
 Answer Tail(const Question& q)
@@ -879,13 +877,23 @@ Start Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
 // the first evaluation of the tail and Newton's step from it (Newton_Root)
 // settle the root, where the start alone needed two. A proposal only: the
 // bound comes from the iteration.
-double Even_Upper_Halley(double y, int n, double log_t)
+struct Even_Sum {
+    double u, s;  // y^(n-1) / (n-1)! and s(y)
+};
+
+Even_Sum Even_Sum_At(double y, int n)
 {
     double u = 1, s = 1;
     for (int k = 1; k < n; ++k) {
         u *= y / k;
         s += u;
     }
+    return {u, s};
+}
+
+double Even_Upper_Halley(double y, int n, double log_t)
+{
+    const auto [u, s] = Even_Sum_At(y, n);
     const double F = std::log(s) - y - log_t;
     const double ratio = u / s;
     const double bend = (n - 1) / y - 1 + ratio;
@@ -897,11 +905,7 @@ double Even_Upper_Halley(double y, int n, double log_t)
 // e^-y / P, F''/F' = (n-1)/y - 1 - g.
 double Even_Lower_Halley(double y, int n, double log_t)
 {
-    double u = 1, s = 1;
-    for (int k = 1; k < n; ++k) {
-        u *= y / k;
-        s += u;
-    }
+    const auto [u, s] = Even_Sum_At(y, n);
     const double e = std::exp(-y);
     const double P = 1 - e * s;
     const double F = std::log(P) - log_t;

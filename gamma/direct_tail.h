@@ -162,6 +162,9 @@ template <bool want_slope>
             return (pw * Inv_Factorial[n]) * ey;
         return ((pw * r) * Inv_Gamma_Half[n]) * ey;
     };
+    // The prefix's bound (above), made only where asked for: a conversion
+    // of n would pass through memory.
+    const auto prefix_rel = [n] { return (n + 5) * U + Exp_Error; };
     // Q by its finite sum, for any y.
     Extended T, rel;
     bool t_upper = true;
@@ -193,8 +196,7 @@ template <bool want_slope>
             return {};
         prefix = prefix_of();
         T = prefix * (1 + ss.value);
-        const Extended prefix_rel = (n + 5) * U + Exp_Error;
-        rel = prefix_rel + ss.error / (1 + ss.value) + 2 * U;
+        rel = prefix_rel() + ss.error / (1 + ss.value) + 2 * U;
         t_upper = false;
     }
     if (!(T > 0))
@@ -205,7 +207,7 @@ template <bool want_slope>
         if (!(prefix >= 0))
             prefix = prefix_of();
         slope_t = a * prefix / T;  // x f(x) = a prefix
-        slope_error = 1.01L * ((n + 5) * U + Exp_Error + rel + 2 * U);
+        slope_error = 1.01L * (prefix_rel() + rel + 2 * U);
     }
     if (t_upper == upper)
         return {T, 1.01L * rel, slope_t, slope_error};

@@ -133,14 +133,14 @@ Bounded Log_Prefix(Extended a, const Half_X& h, int whole_df)
         v, main_error + half_log_error + s.error + U * (std::fabs(main - half_log) + std::fabs(v))};
 }
 
+}  // namespace
+
 // The power series P(a, y) = prefix (1 + S), S = sum_{n>=1} y^n / ((a+1)...(a+n)),
 // every term positive and each ratio y/(a + n) below the one before. A term
 // after n steps carries 3n U (a + n, the quotient, the product), the sum of
 // N terms N U more of its size, and the loop stops once the rest, below
 // t r / (1 - r) for the last term t and the next ratio r < 1, is below U/4
 // of the sum. Returns S with its absolute error.
-}  // namespace
-
 Bounded gamma_detail::Series_Sum(Extended a, Extended y)
 {
     Extended term = 1, sum = 0;
@@ -237,6 +237,8 @@ Bounded Fraction_Value(Extended a, Extended y)
     return {0, Inf};
 }
 
+}  // namespace
+
 // e^(z^2) erfc(z) for z >= 0 with its relative error. Below 8 from Erfc
 // (Erfc_Error, elementary.h, counted as 16 U), e^(z^2) (Exp_Error) and their
 // product; there z^2 < 64 and the rounding of z moves erfc by at most
@@ -245,8 +247,6 @@ Bounded Fraction_Value(Extended a, Extended y)
 // 1/(z sqrt(pi)) sum (-1)^n (2n-1)!! / (2z^2)^n (A&S 7.1.23), whose
 // remainder for real z is below the first term left out (A&S 7.1.24);
 // each term n roundings and the sum n more.
-}  // namespace
-
 Bounded gamma_detail::Erfcx(Extended z, Extended z2)
 {
     if (z < 8) {
@@ -412,7 +412,7 @@ struct Core {
 // N is the least with the first bound below 2^-70 of E (12 to 14 at a = 50,
 // 6 at a = 1000). Roundings: z^2 (Temme_Log1p_Minus's or Log1p_Minus's bound times a, and the
 // roundings of mu, y - a being exact by Sterbenz), erfcx (its own, plus
-// 2 z^2 U below 8), eta's (through |h_k'|, Uniform_H_Slope), H's sums (on
+// z's move, below), eta's (through |h_k'|, Uniform_H_Slope), H's sums (on
 // the sum of absolute terms, below), A's sum, sqrt(2 pi a), the final
 // logarithm, and Sigma_Large's bound for ln Gamma*. Every bound is relative to the
 // B computed, which must be positive. verify_bounds checks the results
@@ -437,10 +437,8 @@ Core Uniform(Extended a, Extended y, bool want_upper)
                                    ? 1.01L * (2 * t_error / std::fabs(eta) + 3 * U * std::fabs(eta))
                                    : Root(2 * t_error);
     const Extended z = Root(z2);
-    // erfcx(z) as Erfcx gives it, but with e^(z^2) from Exp (Exp_Error,
-    // elementary.h), keeping e^(z^2) and erfc(z) below 8 for the other tail
-    // (below). For the expansion's own tail below 8, erfcx(z) by special::Erfcx
-    // directly (Erfcx_Error): z is within dz of the exact root of z^2 (z^2's
+    // erfcx(z) for both tails: from 8 on as Erfcx gives it; below 8 by
+    // special::Erfcx directly (Erfcx_Error): z is within dz of the exact root of z^2 (z^2's
     // error over z, twice what it moves the root by, and the root's
     // rounding; at z = 0 the root of z^2's error), and |d ln erfcx / dz| =
     // 2/(sqrt(pi) erfcx(z)) - 2z lies in [sqrt(z^2 + 4/pi) - z, sqrt(z^2 + 2)
@@ -578,7 +576,7 @@ Core Uniform(Extended a, Extended y, bool want_upper)
     if (want_upper != upper && small_z) {
         // The other tail directly, without ln(1 - e^L) from the first:
         // P + Q = 1, so with Gamma*(a) = e^sigma, the tail asked for is
-        // 1 - X, X = B e^-w, w = z^2 + sigma, the first tail (B as below).
+        // 1 - X, X = B e^-w, w = z^2 + sigma, the first tail (B as above).
         // That tail is below 1/2 for y >= a, where Q < 1/2 (the median of
         // the gamma distribution lies below its mean a), and below about 1/2
         // + 1/(3 sqrt(2 pi a)) < 0.52 for y < a. X's error, relative: B's

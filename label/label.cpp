@@ -663,27 +663,14 @@ void Set_Label(Label& l, bool negative, const Rounded& r, int n)
     Write_Digits(r.q, n, l.digits);
 }
 
-}  // namespace
+// Ends of up to this many digits go to Quick_Label first.
+constexpr int Quick_Digits = 18;
 
-// Every path returns the one object `result`, so the label is built where
-// the caller receives it, its digits written into the string in place.
-std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
+// The label of [lo, hi] from the two ends' printed decimals, for what
+// Quick_Label leaves.
+std::optional<Label> Label_By_Printing(Extended lo, Extended hi, int n)
 {
     std::optional<Label> result;
-    constexpr int Quick_Digits = 18;
-    if (n <= Quick_Digits) {
-        bool negative = false;
-        Rounded r{};
-        switch (Quick_Label(lo, hi, n, negative, r)) {
-        case Quick::Certain:
-            Set_Label(result.emplace(), negative, r, n);
-            return result;
-        case Quick::Uncertain:
-            return result;
-        case Quick::Unknown:
-            break;
-        }
-    }
     if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi))
         return result;
     if (lo == 0 && hi == 0) {
@@ -706,9 +693,33 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
     return result;
 }
 
+}  // namespace
+
+// Every path returns the one object `result`, so the label is built where
+// the caller receives it, its digits written into the string in place.
+std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
+{
+    std::optional<Label> result;
+    if (n <= Quick_Digits) {
+        bool negative = false;
+        Rounded r{};
+        switch (Quick_Label(lo, hi, n, negative, r)) {
+        case Quick::Certain:
+            Set_Label(result.emplace(), negative, r, n);
+            return result;
+        case Quick::Uncertain:
+            return result;
+        case Quick::Unknown:
+            break;
+        }
+    }
+    result = Label_By_Printing(lo, hi, n);
+    return result;
+}
+
 bool Label_If_Certain(Extended lo, Extended hi, int n, Label& label)
 {
-    if (n <= 18) {
+    if (n <= Quick_Digits) {
         bool negative = false;
         Rounded r{};
         switch (Quick_Label(lo, hi, n, negative, r)) {
@@ -722,7 +733,7 @@ bool Label_If_Certain(Extended lo, Extended hi, int n, Label& label)
             break;
         }
     }
-    std::optional<Label> l = Label_If_Certain(lo, hi, n);
+    std::optional<Label> l = Label_By_Printing(lo, hi, n);
     if (!l)
         return false;
     label = std::move(*l);
@@ -731,7 +742,7 @@ bool Label_If_Certain(Extended lo, Extended hi, int n, Label& label)
 
 bool Is_Label_Certain(Extended lo, Extended hi, int n)
 {
-    if (n <= 18) {
+    if (n <= Quick_Digits) {
         bool negative = false;
         Rounded r{};
         switch (Quick_Label(lo, hi, n, negative, r)) {
@@ -743,7 +754,7 @@ bool Is_Label_Certain(Extended lo, Extended hi, int n)
             break;
         }
     }
-    return Label_If_Certain(lo, hi, n).has_value();
+    return Label_By_Printing(lo, hi, n).has_value();
 }
 
 Extended Extended_Of_Label(const Label& label)
