@@ -113,6 +113,29 @@ Range Absolute_Range(Extended L, Extended e)
     return {lo - 2 * U * std::fabs(lo), hi + 2 * U * std::fabs(hi)};
 }
 
+// The range of a direct tail's value v > 0 (direct_tail.h) with the
+// reading's relative bound rho: the exact tail lies within d* = 1.01 (A +
+// rho v) of v, A = v rel_error (what Relative_Range(v, 1.01 (rel_error +
+// rho)) gives, 1.01 for the second order). A is taken as Direct_Tail's s v
+// + f (scaled, fixed: no division where v is a complement), the range as
+// [v (1 - k) - g, v (1 + k) + g], k = 1.01 s + 1.01 rho + 10 U, g = 1.01 f,
+// so that each end is a product and a sum after v. s, f, rho as computed
+// lie within 3 U of theirs, k and g round three times more, so k v + g >=
+// d* (1 - 6 U) + 10 U (1 - 3 U) v >= d* + 6.9 U v for d* <= v; 1 -+ k, the
+// product and the sum round by at most U each (1 -+ k <= 2, the product and
+// the ends below 2 v): 5 U v in all, inside that. Ranges whose lower end is
+// below v / 2 (which leaves d* <= v), and any not finite, are none: no
+// label could be certain in them.
+std::optional<Range> Direct_Range(const Direct_Tail& t, Extended rho)
+{
+    const Extended k = 1.01L * t.scaled + (1.01L * rho + 10 * U);
+    const Extended g = 1.01L * t.fixed;
+    const Range r{t.value * (1 - k) - g, t.value * (1 + k) + g};
+    if (!(r.lo >= 0.5L * t.value))
+        return std::nullopt;
+    return r;
+}
+
 // The arbiter's answer, a side or a whole label, counted.
 int Side(const auto& call)
 {
@@ -290,6 +313,15 @@ int Compare_Integers(const std::string& a, const std::string& b)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// 2^64 / 10^(N+6) for N = 1..21 digits: a slope r up to it moves ln T by
+// at most 10^-6 of a label's step in its reading (r 2^-64 <= 10^-(N+6)).
+constexpr auto Cheap_Reach = [] {
+    std::array<Extended, 22> t{};
+    for (std::size_t n = 1; n < t.size(); ++n)
+        t[n] = 0x1p64L / Exact_Tens[n + 6];
+    return t;
+}();
+
 // The tail itself where it is cheaper (direct_tail.h): its relative
 // bound and the reading's (relative on ln T to first order, so on T;
 // 1.01 covers the second order). Its range lies within the normal
@@ -320,24 +352,22 @@ enum class Direct { None, Certain, Uncertain };
         d = Fast_Direct_Tail_Whole<false>(x.value, df, upper);
     } else {
         const Extended a = q.df.value / 2;
-        const Extended r_max = upper ? (a >= 1 ? x.value / 2 : x.value / 2 + 0.5L) : a;
-        if (q.digits + 6 <= 27 &&
-            r_max * U * Exact_Tens[static_cast<std::size_t>(q.digits + 6)] <= 1) {
-            reading = Reading_Error(x, r_max, a);
+        const Extended r_max = upper ? (df >= 2 ? x.value / 2 : x.value / 2 + 0.5L) : a;
+        if (q.digits < static_cast<int>(Cheap_Reach.size()) &&
+            r_max <= Cheap_Reach[static_cast<std::size_t>(q.digits)]) {
+            // Reading_Error's bound: its condition holds, as a < 32 and
+            // r_max <= x/2 + 1/2 with x <= 2000 (or there is no direct tail).
+            reading = 1.01L * U * r_max;
             d = Fast_Direct_Tail_Whole<false>(x.value, df, upper);
         } else {
             d = Fast_Direct_Tail_Whole<true>(x.value, df, upper);
             reading = Reading_Error(x, d.slope, a);
         }
     }
-    if (!std::isfinite(d.rel_error))
+    const std::optional<Range> in = Direct_Range(d, reading);
+    if (!in || !(in->lo >= Smallest))
         return Direct::None;
-    const Extended r = d.rel_error + reading;
-    if (!std::isfinite(r))
-        return Direct::None;
-    range = Relative_Range(d.value, 1.01L * r);
-    if (!(range.lo >= Smallest))
-        return Direct::None;
+    range = *in;
     out.values.push_back(d.value);
     out.labels.push_back(Label{});
     out.value_has_label = q.digits <= Fast_Digits &&
@@ -345,7 +375,7 @@ enum class Direct { None, Certain, Uncertain };
     return out.value_has_label ? Direct::Certain : Direct::Uncertain;
 }
 
-Answer Tail(const Question& q)
+[[gnu::always_inline]] inline Answer Tail(const Question& q)
 {
     // One answer object, returned by name on every path (so not copied).
     Answer out;
@@ -399,8 +429,9 @@ Answer Tail(const Question& q)
         // certain but for values within it of a midpoint (those go to the
         // arbiter as before). Not for ln T, whose steps are absolute.
         const Extended r_max = upper ? (a >= 1 ? x.value / 2 : Inf) : a;
-        const bool cheap = !x.exact_in_extended && !q.log_result && q.digits + 6 <= 27 &&
-                           r_max * U * Exact_Tens[static_cast<std::size_t>(q.digits + 6)] <= 1;
+        const bool cheap = !x.exact_in_extended && !q.log_result &&
+                           q.digits < static_cast<int>(Cheap_Reach.size()) &&
+                           r_max <= Cheap_Reach[static_cast<std::size_t>(q.digits)];
         // In Temme's region the slope the expansion gives, else from
         // Stirling's form (Stirling_Slope), either where within 1e-6
         // relative, inside Reading_Error's 1.01.
@@ -1637,11 +1668,9 @@ Extended Old(Form form, Extended a, Extended b, std::int32_t df)
     // label's digits: its value where its range has one label.
     if ((form == Form::Upper_Tail || form == Form::Lower_Tail) && df >= 1 && df < 64) {
         const Direct_Tail d = Fast_Direct_Tail_Whole<false>(a, df, form == Form::Upper_Tail);
-        if (std::isfinite(d.rel_error)) {
-            const Range range = Relative_Range(d.value, 1.01L * d.rel_error);
-            if (range.lo >= Smallest && Is_Label_Certain(range.lo, range.hi, Default_Digits))
-                return d.value;
-        }
+        const std::optional<Range> range = Direct_Range(d, 0);
+        if (range && range->lo >= Smallest && Is_Label_Certain(range->lo, range->hi, Default_Digits))
+            return d.value;
     }
     // The arguments are exact as extended values; their exact decimals
     // are made only if the arbiter is asked. One question a thread, its

@@ -66,6 +66,10 @@ inline Extended Root(Extended x)
 // store every value on the x87 stack around it.
 [[gnu::always_inline]] inline Extended Sum_By_Fours(const Extended* c, int n, Extended y)
 {
+    // One or two terms (df up to 5) directly: the same value, the zeros
+    // below add nothing.
+    if (n <= 2)
+        return n == 1 ? c[0] : c[0] + y * c[1];
     const int top = (n - 1) & ~3;  // k + 3 <= 31 for n <= 32
     Extended p0 = c[top];
     Extended p1 = top + 1 < n ? c[top + 1] : 0;
@@ -169,7 +173,7 @@ template <bool want_slope>
     Extended T, rel;
     bool t_upper = true;
     if (even) {
-        T = ey * s;
+        T = n == 1 ? ey : ey * s;  // s = 1 for n = 1
         rel = Sum_Errors[static_cast<std::size_t>(n)] + U + Exp_Error;
     } else {
         const Extended second = n > 0 ? ey * (r * s) : 0;
@@ -210,14 +214,15 @@ template <bool want_slope>
         slope_error = 1.01L * (prefix_rel() + rel + 2 * U);
     }
     if (t_upper == upper)
-        return {T, 1.01L * rel, slope_t, slope_error};
+        return {T, 1.01L * rel, slope_t, slope_error, 1.01L * rel};
     const Extended M = 1 - T;
     if (!(M > 0))
         return {};
     if constexpr (want_slope)
         return {M, 1.01L * (rel * T / M + U), slope_t * T / M,
-                1.01L * (slope_error + rel * T / M + 3 * U)};
-    return {M, 1.01L * (rel * T / M + U), slope_t};  // NaN, with no division for it
+                1.01L * (slope_error + rel * T / M + 3 * U), 1.01L * U, 1.01L * rel * T};
+    return {M, 1.01L * (rel * T / M + U), slope_t, slope_error, 1.01L * U,
+            1.01L * rel * T};  // slope NaN, with no division for it
 }
 
 // df read in place from its memory, not through a copy (gamma_detail::Small_Whole).

@@ -65,5 +65,9 @@ struct Direct_Tail {
     Extended rel_error = std::numeric_limits<Extended>::infinity();
     Extended slope = 0;
     Extended slope_error = std::numeric_limits<Extended>::infinity();
+    // The same bound as scaled value + fixed (value rel_error, but with no
+    // division where value is a complement): fixed is 0 unless it is.
+    Extended scaled = std::numeric_limits<Extended>::infinity();
+    Extended fixed = 0;
 };
 // Fast_Direct_Tail(x, df, upper, want_slope = true): direct_tail.h.

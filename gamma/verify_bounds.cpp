@@ -207,11 +207,32 @@ Exact_Number Exact_Scaled(long double v, long double b, int s)
     return out;
 }
 
+// v + s (a v + f) exactly, s = +-1, all extended.
+Exact_Number Exact_Apart(long double v, long double a, long double f, int s)
+{
+    mpq_t p, q, r;
+    mpq_inits(p, q, r, nullptr);
+    Set_Mpq(p, Exact_From_Extended(v));
+    Set_Mpq(q, Exact_From_Extended(a));
+    Set_Mpq(r, Exact_From_Extended(f));
+    mpq_mul(q, q, p);
+    mpq_add(q, q, r);
+    if (s > 0)
+        mpq_add(p, p, q);
+    else
+        mpq_sub(p, p, q);
+    const Exact_Number out = Exact_Of_Mpq(p);
+    mpq_clears(p, q, r, nullptr);
+    return out;
+}
+
 // The direct tail: T within a relative b of the value v, decided exactly by
 // the arbiter's signs of T - v (1 - b) and T - v (1 + b) (a ball of ln T
 // rounded to extended is far too coarse for bounds of a few 2^-64). The
 // largest error over the bound is bracketed the same way: a point whose T
 // also lies within b/2 counts its ratio as at most 1/2, else as at most 1.
+// The same bound in its other form, T within scaled v + fixed of v, is
+// checked too; a point beyond either is a failure.
 void Check_Direct(Tallies& tally, long double x, long double df)
 {
     for (const bool upper : {false, true}) {
@@ -225,11 +246,15 @@ void Check_Direct(Tallies& tally, long double x, long double df)
             return Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(d.value, b, -1)) >= 0 &&
                    Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(d.value, b, +1)) <= 0;
         };
-        if (!within(d.rel_error)) {
+        const bool apart_ok =
+            Arbiter_Tail_Sign(xe, de, upper, Exact_Apart(d.value, d.scaled, d.fixed, -1)) >= 0 &&
+            Arbiter_Tail_Sign(xe, de, upper, Exact_Apart(d.value, d.scaled, d.fixed, +1)) <= 0;
+        if (!apart_ok || !within(d.rel_error)) {
             ++t.failures;
             const std::lock_guard<std::mutex> hold(print_lock);
-            std::printf("beyond the bound: x=%.21Lg df=%.21Lg %s T=%.21Lg bound=%.3Lg (direct)\n",
-                        x, df, upper ? "upper" : "lower", d.value, d.rel_error);
+            std::printf("beyond the bound: x=%.21Lg df=%.21Lg %s T=%.21Lg bound=%.3Lg%s (direct)\n",
+                        x, df, upper ? "upper" : "lower", d.value, d.rel_error,
+                        apart_ok ? "" : " (scaled and fixed)");
             continue;
         }
         ++t.by_sign;

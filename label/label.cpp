@@ -204,6 +204,8 @@ constexpr std::array<std::uint64_t, 20> Whole_Tens = [] {
             store(size - 16, Eight_Digits(a - first * 100000000));
             text[0] = static_cast<char>('0' + first / 10);
             text[size - 17] = static_cast<char>('0' + first % 10);
+        } else if (n == 9) {
+            text[0] = static_cast<char>('0' + a);  // the one digit before the last eight
         } else if (n > 8) {
             store(0, Eight_Digits(a) >> (8 * (16 - n)));
         }
@@ -571,14 +573,43 @@ Quick Quick_Scaled(Extended lo, Extended hi, int n, bool& negative, Rounded& r);
         if (a.Negative() == b.Negative() && a.Normal() && b.Normal()) {
             const Bits& small = a.Negative() ? b : a;
             const Bits& large = a.Negative() ? a : b;
+            if (!Not_Above(small, large))
+                return Quick_Scaled(lo, hi, n, negative, r);
+            negative = a.Negative();
+            // Most often both ends lie in the decade the small end's guess
+            // gives: Round_Exactly's first step for each at that E, which
+            // is its whole work where floor(2x) of the small end is at
+            // least 2 10^(N-1) and that of the large end below 2 10^N (so
+            // both are in range, the large end's being the larger); their
+            // labels then agree exactly when their digits do.
+            {
+                const long E = Decade_Guess(small);
+                const long k = n - E;
+                if (k >= 0 && k <= Exact_Tens) {
+                    const std::uint64_t five = Fives[static_cast<std::size_t>(k)];
+                    const long t_small = -(small.Binary_Exponent() - 64 + k);
+                    const long t_large = -(large.Binary_Exponent() - 64 + k);
+                    const std::uint64_t low_end = Whole_Tens[static_cast<std::size_t>(n - 1)];
+                    const std::uint64_t high_end = Whole_Tens[static_cast<std::size_t>(n)];
+                    if (t_small > 0 && t_small < 128 && t_large > 0 && t_large < 128) {
+                        const Wide g_small = (Wide{small.significand} * five) >> (t_small - 1);
+                        const Wide g_large = (Wide{large.significand} * five) >> (t_large - 1);
+                        if (g_small >= 2 * low_end && g_large < 2 * high_end) {
+                            const std::uint64_t q = (static_cast<std::uint64_t>(g_small) + 1) >> 1;
+                            if (q != (static_cast<std::uint64_t>(g_large) + 1) >> 1)
+                                return Quick::Uncertain;
+                            r = q == high_end ? Rounded{low_end, E + 1} : Rounded{q, E};
+                            return Quick::Certain;
+                        }
+                    }
+                }
+            }
             // Each end from its own first guess, so that neither waits for
             // the other's result.
             Rounded r_large{};
-            if (Not_Above(small, large) && Round_Exactly(small, n, Decade_Guess(small), r) &&
-                Round_Exactly(large, n, Decade_Guess(large), r_large)) {
-                negative = a.Negative();
+            if (Round_Exactly(small, n, Decade_Guess(small), r) &&
+                Round_Exactly(large, n, Decade_Guess(large), r_large))
                 return r == r_large ? Quick::Certain : Quick::Uncertain;
-            }
         }
     }
     return Quick_Scaled(lo, hi, n, negative, r);
