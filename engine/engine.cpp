@@ -1674,15 +1674,20 @@ Extended Old(Form form, Extended a, Extended b, std::int32_t df)
     }
     // The arguments are exact as extended values; their exact decimals
     // are made only if the arbiter is asked. One question a thread, its
-    // numbers' unused decimals left as they are (pending, they are not
-    // read), so that a call makes no strings.
-    thread_local Question q;
+    // numbers pending from the start (their unused decimals are not read),
+    // so that a call makes no strings and sets only the form and values.
+    thread_local Question q = [] {
+        Question p;
+        for (Typed_Number* t : {&p.df, &p.a, &p.b}) {
+            t->exact_in_extended = true;
+            t->exact_pending = true;
+        }
+        return p;
+    }();
     q.form = form;
-    for (const auto& [t, v] : {std::pair{&q.df, Extended(df)}, {&q.a, a}, {&q.b, b}}) {
-        t->value = v;
-        t->exact_in_extended = true;
-        t->exact_pending = true;
-    }
+    q.df.value = df;
+    q.a.value = a;
+    q.b.value = b;
     const Answer r = Ask(q);
     if (r.fault)
         throw Calc_Error(*r.fault);

@@ -562,7 +562,7 @@ Quick Quick_Scaled(Extended lo, Extended hi, int n, bool& negative, Rounded& r);
 // else (a midpoint within the widening, a power of ten within reach, ends
 // not finite, not in order, zero or of two signs, or below the normal
 // range) is Unknown.
-[[gnu::always_inline]] inline Quick Quick_Label(Extended lo, Extended hi, int n, bool& negative,
+[[gnu::always_inline]] inline Quick Quick_Label(const Extended& lo, const Extended& hi, int n, bool& negative,
                                                 Rounded& r)
 {
     // First from the bits alone: ends of one sign, both normal, in order
@@ -728,7 +728,7 @@ std::optional<Label> Label_By_Printing(Extended lo, Extended hi, int n)
 
 // Every path returns the one object `result`, so the label is built where
 // the caller receives it, its digits written into the string in place.
-std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
+std::optional<Label> Label_If_Certain(const Extended& lo, const Extended& hi, int n)
 {
     std::optional<Label> result;
     if (n <= Quick_Digits) {
@@ -748,7 +748,7 @@ std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int n)
     return result;
 }
 
-bool Label_If_Certain(Extended lo, Extended hi, int n, Label& label)
+bool Label_If_Certain(const Extended& lo, const Extended& hi, int n, Label& label)
 {
     if (n <= Quick_Digits) {
         bool negative = false;
@@ -771,7 +771,7 @@ bool Label_If_Certain(Extended lo, Extended hi, int n, Label& label)
     return true;
 }
 
-bool Is_Label_Certain(Extended lo, Extended hi, int n)
+bool Is_Label_Certain(const Extended& lo, const Extended& hi, int n)
 {
     if (n <= Quick_Digits) {
         bool negative = false;

@@ -48,12 +48,12 @@ Label Label_Of_Extended(Extended v, int digits);
 // else in arithmetic against powers of ten unless [lo, hi] lies within a
 // few units of 2^-64 of a midpoint or straddles a power of ten; printf only
 // then (and for larger N).
-std::optional<Label> Label_If_Certain(Extended lo, Extended hi, int digits);
+std::optional<Label> Label_If_Certain(const Extended& lo, const Extended& hi, int digits);
 // The same written into `label` (left as it is when uncertain).
-bool Label_If_Certain(Extended lo, Extended hi, int digits, Label& label);
+bool Label_If_Certain(const Extended& lo, const Extended& hi, int digits, Label& label);
 // Whether every real in [lo, hi] has one label of N digits, without
 // writing it.
-bool Is_Label_Certain(Extended lo, Extended hi, int digits);
+bool Is_Label_Certain(const Extended& lo, const Extended& hi, int digits);
 
 // The nearest extended value to the label's decimal (+-inf or 0 beyond the
 // range; +-inf for Infinity).
