@@ -437,9 +437,29 @@ enum class Direct { None, Certain, Uncertain };
         // relative, inside Reading_Error's 1.01.
         const bool stirling = !x.exact_in_extended && !cheap && a >= 50 && x.value >= a &&
                               x.value <= 4 * a;
-        const Fast_Tail f = Fast_Log_Tail(
-            x.value, q.df.value, upper,
-            x.exact_in_extended || cheap || stirling ? Tail_Extra::None : Tail_Extra::Slope);
+        const Tail_Extra extra =
+            x.exact_in_extended || cheap || stirling ? Tail_Extra::None : Tail_Extra::Slope;
+        // The tail itself where the fast phase gives it (Temme's expansion,
+        // the complements: no logarithm and no exponential back), its
+        // reading as above from the same slopes; its range is within the
+        // normal numbers, so no fault is possible. Else its logarithm, from
+        // the same call.
+        const bool value = !q.log_result && extra == Tail_Extra::None;
+        Fast_Tail f = Fast_Log_Tail(x.value, q.df.value, upper, value ? Tail_Extra::Value : extra);
+        if (!std::isnan(f.value)) {
+            if (!stirling || !std::isnan(f.slope)) {
+                const Extended r = cheap ? r_max : stirling ? f.slope : 0;
+                const Range range =
+                    Relative_Range(f.value, 1.01L * (f.value_error + Reading_Error(x, r, a)));
+                if (range.lo >= Smallest) {
+                    bool own = false;
+                    Label l = Decide(range, q.digits, arbiter_sign, arbiter_label, &own);
+                    Put(out, std::move(l), f.value, own);
+                    return out;
+                }
+            }
+            f = Fast_Log_Tail(x.value, q.df.value, upper, extra);
+        }
         L = f.log_value;
         if (std::isfinite(f.error)) {
             Extended r = 0;

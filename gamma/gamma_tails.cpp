@@ -382,6 +382,10 @@ struct Core {
     bool upper;                                                   // which one that is
     Extended slope = std::numeric_limits<Extended>::quiet_NaN();  // x f(x) / T(x), if given
     Extended slope_error = 64 * U;                                // its relative bound
+    // The tail asked for itself and its relative bound, where asked for and
+    // given (Uniform): log_value is then NaN and error infinite.
+    Extended value = std::numeric_limits<Extended>::quiet_NaN();
+    Extended value_error = Inf;
 };
 
 // Temme's uniform expansion for a >= 50 and a/2 <= y <= 2a, in the form that
@@ -417,7 +421,7 @@ struct Core {
 // logarithm, and Sigma_Large's bound for ln Gamma*. Every bound is relative to the
 // B computed, which must be positive. verify_bounds checks the results
 // against the arbiter (gamma/verify_bounds_results.txt).
-Core Uniform(Extended a, Extended y, bool want_upper)
+Core Uniform(Extended a, Extended y, bool want_upper, bool want_value)
 {
     const Extended mu = (y - a) / a;
     // Below |mu| = 1/4 the series without a call; from there Log1p_Minus (the
@@ -592,8 +596,6 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         if (!(X > 0 && X < 1))
             return {0, Inf, want_upper};
         const Extended X_error = 1.01L * X * (B_rel + ew_rel + U);
-        const Bounded log_1mX = Log_One_Minus(X);
-        const Extended v = log_1mX.value;
         // The other tail's slope: x f = e^(-z^2) sqrt(a / (2 pi)) e^-sigma (see
         // the end), so x f / (1 - X) = sqrt(a / (2 pi)) e^-w / (1 - X): e^-w's
         // error, 1 - X's (X's error over 1 - X, and its rounding), 4 U for the
@@ -601,7 +603,31 @@ Core Uniform(Extended a, Extended y, bool want_upper)
         const Extended one_minus = 1 - X;
         const Extended slope = Root(a / Two_Pi) * ew / one_minus;
         const Extended slope_error = 1.01L * (ew_rel + (X_error + U) / one_minus + 6 * U);
+        // The tail itself: 1 - X, X's error over it and the subtraction's
+        // rounding.
+        if (want_value)
+            return {std::numeric_limits<Extended>::quiet_NaN(), Inf, want_upper, slope,
+                    slope_error, one_minus, 1.01L * (X_error / one_minus + U)};
+        const Bounded log_1mX = Log_One_Minus(X);
+        const Extended v = log_1mX.value;
         return {v, 1.01L * (X_error / (1 - X) + log_1mX.error), want_upper, slope, slope_error};
+    }
+    // The tail computed itself, B e^-w, w = z^2 + sigma as above: B's error,
+    // e^-w's and the product's rounding, where e^-w (w <= 11000) and the
+    // product are normal; elsewhere its logarithm as below.
+    if (want_value && want_upper == upper && z2 + sigma.value <= 11000) {
+        const Extended w = z2 + sigma.value;
+        const Extended T = B * Exp(-w);
+        if (T >= std::numeric_limits<Extended>::min()) {
+            const Extended ew_rel = Exp_Error + z2_error + sigma.error + U * w;
+            return {std::numeric_limits<Extended>::quiet_NaN(),
+                    Inf,
+                    upper,
+                    Root(a / Two_Pi) / B,
+                    1.01L * (B_rel + 4 * U),
+                    T,
+                    1.01L * (B_rel + ew_rel + U)};
+        }
     }
     const Extended log_B = Log(B);
     const Extended v = (log_B - z2) - sigma.value;
@@ -742,7 +768,7 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     Tail_Method method;
     if (a >= 50 && y >= a / 2 && y <= 2 * a) {
         method = Tail_Method::Uniform;
-        core = Uniform(a, y, upper);
+        core = Uniform(a, y, upper, extra == Tail_Extra::Value);
     } else if (y < a) {
         // ln P = prefix + log1p(S): log1p's Lib_Error and S's own error
         // over 1 + S, and the sum's rounding.
@@ -783,6 +809,9 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     const Extended log_density = density ? prefix.value + Log(a) - h.ln_y - Ln_2 : Inf;
     const Extended log_prefix = extra != Tail_Extra::None && !slope ? prefix.value : Inf;
     const Extended no_slope = std::numeric_limits<Extended>::quiet_NaN();
+    if (!std::isnan(core.value))
+        return {core.log_value, core.error,       log_density, log_prefix,      method,
+                slope ? core.slope : no_slope, core.slope_error, core.value, core.value_error};
     if (core.upper == upper || !std::isfinite(core.error))
         return {core.log_value,  core.error, log_density,
                 log_prefix,      method,     slope ? core.slope : no_slope,
@@ -797,8 +826,6 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     if (!(M > 0))
         return {-Inf, Inf, log_density, log_prefix, method};
     const Extended T = Exp(L);
-    const Extended v = Log(M);
-    const Extended e = 1.01L * (core.error * T / M + Lib_Error) + Lib_Error * std::fabs(v);
     // x f / (1 - T) = (x f / T) T / (1 - T): the slope's error, T's (L's
     // error, relative, and Exp's), M's (L's error times T / M, and expm1's),
     // the product and the quotient; given where it is normal and within 1e-6.
@@ -806,5 +833,20 @@ Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper, Tail_Extra extra)
     const Extended other_error = 1.01L * (core.slope_error + core.error * (1 + T / M) + Exp_Error +
                                           Lib_Error + 2 * U);
     const bool given = other >= std::numeric_limits<Extended>::min() && other_error <= 1e-6L;
+    // The complement itself where asked for and normal: M's relative error
+    // as below without the logarithm's.
+    const Extended m_error = 1.01L * (core.error * T / M + Lib_Error);
+    if (extra == Tail_Extra::Value && M >= std::numeric_limits<Extended>::min())
+        return {std::numeric_limits<Extended>::quiet_NaN(),
+                Inf,
+                log_density,
+                log_prefix,
+                method,
+                given ? other : no_slope,
+                other_error,
+                M,
+                m_error};
+    const Extended v = Log(M);
+    const Extended e = m_error + Lib_Error * std::fabs(v);
     return {v, e, log_density, log_prefix, method, given ? other : no_slope, other_error};
 }

@@ -40,6 +40,13 @@ struct Fast_Tail {
     // A bound on its relative error, at most 1e-6 (for the finite sums a few
     // dozen roundings, 64 U; for Temme's expansion B's bound and four more).
     Extended slope_error = 0x1p-58L;
+    // The tail itself with a bound on its relative error (to first order),
+    // asked for with Tail_Extra::Value, where it comes without a logarithm
+    // and an exponential back (Temme's expansion, and the complement of the
+    // tail a method computes) and is normal: log_value is then NaN and
+    // error infinite. NaN elsewhere, with the logarithm as ever.
+    Extended value = std::numeric_limits<Extended>::quiet_NaN();
+    Extended value_error = std::numeric_limits<Extended>::infinity();
 };
 
 // ln P(X > x) (upper) or ln P(X <= x) for x >= 0 and real df >= 2^-16381
@@ -49,8 +56,10 @@ struct Fast_Tail {
 // first order); it is infinite where a method did not settle. The prefix
 // costs a logarithm or two more where the method does not need it, the
 // density one more: `extra` says which of them are wanted.
-// Slope: `slope` where the method gives it, else the prefix.
-enum class Tail_Extra { None, Slope, Prefix, Density };  // Density: the prefix too
+// Slope: `slope` where the method gives it, else the prefix. Value: the
+// tail itself where the method gives it so (`value`), with the slope where
+// free; otherwise as None.
+enum class Tail_Extra { None, Slope, Prefix, Density, Value };  // Density: the prefix too
 Fast_Tail Fast_Log_Tail(Extended x, Extended df, bool upper,
                         Tail_Extra extra = Tail_Extra::Density);
 

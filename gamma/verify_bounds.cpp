@@ -55,8 +55,12 @@ namespace {
 // The five methods of Fast_Log_Tail, and (6) the direct tail of whole df
 // (Fast_Direct_Tail), which gives T itself with a relative bound.
 constexpr int Methods = 7;
-const char* const Method_Names[Methods] = {"zero",    "series",  "fraction", "finite sum",
-                                           "uniform", "small a", "direct"};
+// The rows of the table: the methods, and (7) the tail itself where
+// Fast_Log_Tail gives it (Tail_Extra::Value: Temme's expansion, the
+// complements), decided by sign as the direct tails are.
+constexpr int Rows = 8;
+const char* const Method_Names[Rows] = {"zero",    "series",  "fraction", "finite sum",
+                                        "uniform", "small a", "direct",   "T itself"};
 
 struct Tally {
     long points = 0, failures = 0, by_sign = 0;
@@ -153,6 +157,8 @@ void Check(Tallies& tally, long double x, long double df)
     }
 }
 
+void Check_Value(Tallies& tally, long double x, long double df, bool upper);
+
 void Check_Point(Tallies& tally, long double x, long double df)
 {
     for (const bool upper : {false, true}) {
@@ -160,6 +166,7 @@ void Check_Point(Tallies& tally, long double x, long double df)
         const int m = static_cast<int>(f.method);
         if (m == 0)
             continue;
+        Check_Value(tally, x, df, upper);
         Tally& t = tally[m];
         ++t.points;
         const Log_Tail_Enclosure e = Arbiter_Log_Tail(x, df, upper, Enclosure_Bits);
@@ -265,6 +272,37 @@ void Check_Direct(Tallies& tally, long double x, long double df)
             t.worst_df = df;
             t.worst_upper = upper;
         }
+    }
+}
+
+// The tail itself where Fast_Log_Tail gives it, within value_error of its
+// value, relative: by sign, as Check_Direct.
+void Check_Value(Tallies& tally, long double x, long double df, bool upper)
+{
+    const Fast_Tail v = Fast_Log_Tail(x, df, upper, Tail_Extra::Value);
+    if (std::isnan(v.value))
+        return;
+    Tally& t = tally[7];
+    ++t.points;
+    const Exact_Number xe = Exact_From_Extended(x), de = Exact_From_Extended(df);
+    const auto within = [&](long double b) {
+        return Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v.value, b, -1)) >= 0 &&
+               Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v.value, b, +1)) <= 0;
+    };
+    if (!std::isfinite(v.value_error) || !within(v.value_error)) {
+        ++t.failures;
+        const std::lock_guard<std::mutex> hold(print_lock);
+        std::printf("beyond the bound: x=%.21Lg df=%.21Lg %s T=%.21Lg bound=%.3Lg (itself)\n",
+                    x, df, upper ? "upper" : "lower", v.value, v.value_error);
+        return;
+    }
+    ++t.by_sign;
+    const long double ratio = within(v.value_error / 2) ? 0.5L : 1.0L;
+    if (ratio > t.worst) {
+        t.worst = ratio;
+        t.worst_x = x;
+        t.worst_df = df;
+        t.worst_upper = upper;
     }
 }
 
@@ -394,7 +432,7 @@ void Print_Table(std::FILE* f, const Tallies& tally, const std::vector<long>& dr
 {
     std::fprintf(f, "%-11s %10s %9s %9s %14s  %s\n", "method", "points", "failures", "by sign",
                  "max err/bound", "at");
-    for (int m = 1; m < Methods; ++m) {
+    for (int m = 1; m < Rows; ++m) {
         const Tally& t = tally[m];
         std::fprintf(f, "%-11s %10ld %9ld %9ld %14.3Lg  x=%.20Lg df=%.20Lg %s\n", Method_Names[m],
                      t.points, t.failures, t.by_sign, t.worst, t.worst_x, t.worst_df,
@@ -410,7 +448,7 @@ void Print_Table(std::FILE* f, const Tallies& tally, const std::vector<long>& dr
 void Merge(Tallies& into, const Tallies& from)
 {
     into[0].points += from[0].points;
-    for (int m = 1; m < Methods; ++m) {
+    for (int m = 1; m < Rows; ++m) {
         Tally& a = into[m];
         const Tally& b = from[m];
         a.points += b.points;
@@ -463,7 +501,7 @@ int main(int argc, char** argv)
                 jobs.push_back({c - '0', b});
     std::atomic<size_t> next{0};
     std::mutex merge_lock;
-    Tallies total(Methods);
+    Tallies total(Rows);
     std::vector<long> drawn(Methods, 0);
     const auto start = std::chrono::steady_clock::now();
     auto work = [&] {
@@ -475,7 +513,7 @@ int main(int argc, char** argv)
             std::seed_seq seq{seed, static_cast<unsigned long>(job.region),
                               static_cast<unsigned long>(job.block)};
             Rng rng(seq);
-            Tallies mine(Methods);
+            Tallies mine(Rows);
             const long first = job.block * block, n = std::min(block, points - first);
             Regions[job.region](mine, rng, first, n);
             const std::lock_guard<std::mutex> hold(merge_lock);
@@ -501,7 +539,7 @@ int main(int argc, char** argv)
     for (std::thread& t : pool)
         t.join();
     long failures = 0;
-    for (int m = 1; m < Methods; ++m)
+    for (int m = 1; m < Rows; ++m)
         failures += total[m].failures;
     Print_Table(stdout, total, drawn, points);
     std::printf("seconds: %.0f\n",
