@@ -369,9 +369,9 @@ enum class Direct { None, Certain, Uncertain };
         return Direct::None;
     range = *in;
     out.values.push_back(d.value);
-    out.labels.push_back(Label{});
-    out.value_has_label = q.digits <= Fast_Digits &&
-                          Label_If_Certain(range.lo, range.hi, q.digits, out.labels[0]);
+    Label& label = out.labels.emplace_back();
+    out.value_has_label =
+        q.digits <= Fast_Digits && Label_If_Certain(range.lo, range.hi, q.digits, label);
     return out.value_has_label ? Direct::Certain : Direct::Uncertain;
 }
 

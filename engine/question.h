@@ -59,7 +59,9 @@ struct Question {
 
 // A list of at most two items (an answer has one, or the two-sided pair),
 // kept in place: an answer costs no allocation beyond its labels' digits.
-// The part of std::vector's interface the faces use.
+// The part of std::vector's interface the faces use. The places past its
+// size hold default items (every way of shrinking it resets them), so
+// that emplace_back need make none.
 template <class T>
 class Answer_List {
 public:
@@ -77,14 +79,18 @@ public:
     }
     Answer_List& operator=(Answer_List&& other) noexcept
     {
-        size_ = other.size_;
-        for (std::size_t k = 0; k < size_; ++k)
-            items_[k] = std::move(other.items_[k]);
+        if (this != &other) {
+            Reset_From(other.size_);
+            size_ = other.size_;
+            for (std::size_t k = 0; k < size_; ++k)
+                items_[k] = std::move(other.items_[k]);
+        }
         return *this;
     }
     Answer_List& operator=(const Answer_List& other)
     {
         if (this != &other) {
+            Reset_From(other.size_);
             size_ = other.size_;
             for (std::size_t k = 0; k < size_; ++k)
                 items_[k] = other.items_[k];
@@ -93,7 +99,13 @@ public:
     }
     void push_back(T&& item) { items_[Next()] = std::move(item); }
     void push_back(const T& item) { items_[Next()] = item; }
-    void clear() { size_ = 0; }
+    // The next item, default-made, to be filled in place.
+    T& emplace_back() { return items_[Next()]; }
+    void clear()
+    {
+        Reset_From(0);
+        size_ = 0;
+    }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const T& operator[](std::size_t k) const { return items_[k]; }
@@ -110,6 +122,12 @@ public:
     const T* end() const { return items_ + size_; }
 
 private:
+    // The items held from k on back to default ones.
+    void Reset_From(std::size_t k)
+    {
+        for (; k < size_; ++k)
+            items_[k] = T{};
+    }
     std::size_t Next()
     {
         if (size_ == 2)

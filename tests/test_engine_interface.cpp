@@ -1,8 +1,8 @@
 // The engine's question and answer (question.h): tail probabilities whose
 // exact value lies 1e-20 to 1e-13 from a 9-digit rounding midpoint, both
 // tails, every method's region and far tails (engine_near_midpoints.tsv,
-// mpmath), each label through Ask; the density's limits at x = 0; and
-// answers at huge df (huge_df_rows.tsv).
+// mpmath), each label through Ask; the density's limits at x = 0; answers
+// at huge df (huge_df_rows.tsv); and the answer list's places past its size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +25,33 @@ Typed_Number Typed(const std::string& text)
     if (!t)
         throw std::runtime_error("unreadable number " + text);
     return *t;
+}
+
+// An answer list shrunk every way (cleared, assigned or moved from a shorter
+// one) gives default items to fill in place again: a stale label there
+// would show an earlier answer's digits as a new one's.
+TEST(Answer_List, PlacesPastItsSizeHoldDefaultItems)
+{
+    const Label full{Label::Kind::Finite, true, "384145882", 1};
+    const auto held = [&](std::size_t n) {
+        Answer_List<Label> l;
+        for (std::size_t k = 0; k < n; ++k)
+            l.push_back(full);
+        return l;
+    };
+    const Answer_List<Label> one = held(1);
+    std::vector<Answer_List<Label>> lists;
+    lists.push_back(held(2));
+    lists.back().clear();
+    lists.push_back(held(2));
+    lists.back() = one;
+    lists.push_back(held(2));
+    lists.back() = held(0);
+    for (Answer_List<Label>& l : lists) {
+        const std::size_t size = l.size();
+        EXPECT_EQ(l.emplace_back(), Label{}) << "from " << size << " items";
+        EXPECT_EQ(l.size(), size + 1);
+    }
 }
 
 // Every row: a wrong label here is a bound that certified what it does not
