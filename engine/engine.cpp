@@ -211,12 +211,6 @@ Extended Reading_Error(const Typed_Number& x, Extended r, Extended a)
 
 // ------------------------------------------------------------ probabilities
 
-struct Decision {
-    Label label;
-    Extended value;
-    bool own = false;  // the value's own label (see Decide)
-};
-
 // Decide past an uncertain fast range (or none): a single midpoint inside
 // the range asked of the arbiter as a side, else the whole label.
 template <class Sign_At, class Whole>
@@ -1172,11 +1166,11 @@ constexpr Extended Value_Bound = 1e-15L;
 // times the distance). The iteration ends as soon as that bound certifies
 // the label and is below Value_Bound or the residual within the noise, or
 // when the steps no longer move x. t is e^(ln t) where the caller has it
-// (else NaN), for the start. `label` gets the label where the test of the
-// root's range (Relative_Range of the root returned and its bound) decided
-// it, so that the caller need not decide it again.
+// (else NaN), for the start. `label` gets the label (and `certain` is set)
+// where the test of the root's range (Relative_Range of the root returned
+// and its bound) decided it, so that the caller need not decide it again.
 Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extended df, bool upper,
-                        int digits, std::optional<Label>& label)
+                        int digits, Label& label, bool& certain)
 {
     if (df == 2) {
         // Q = e^-y in closed form: the upper quantile is -2 ln t, twice the
@@ -1257,7 +1251,7 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
                 if (digits > Fast_Digits || settled)
                     return {x, rel};
                 const Range r = Relative_Range(x, rel);
-                if ((label = Label_If_Certain(r.lo, r.hi, digits)))
+                if ((certain = Label_If_Certain(r.lo, r.hi, digits, label)))
                     return {x, rel};
             }
             const Fast_Root n = f.slope_proved
@@ -1272,7 +1266,7 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
                 if (digits > Fast_Digits)
                     return n;
                 const Range r = Relative_Range(n.x, n.bound);
-                if ((label = Label_If_Certain(r.lo, r.hi, digits)))
+                if ((certain = Label_If_Certain(r.lo, r.hi, digits, label)))
                     return n;
             }
         }
@@ -1313,8 +1307,10 @@ Fast_Root Fast_Quantile(Extended log_t, Extended log_t_error, Extended t, Extend
 }
 
 // The quantile of p (exact, or its logarithm when log_p) on the tail
-// `upper`: its label and a value.
-std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool upper, Fault& fault)
+// `upper`: its label and a value added to `out` (the label made in place),
+// with value_has_label; false, with `fault`, where it has none (`out` then
+// holds a label too many, which the caller drops).
+bool Quantile(const Typed_Number& p, const Question& q, bool upper, Fault& fault, Answer& out)
 {
     const Extended pv = p.value;
     // The smaller tail's target t = p or 1 - p (exact for p >= 1/2) and its
@@ -1352,10 +1348,11 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
     const bool fast_upper = upper == small;
     std::optional<Range> range;
     Extended value = 0;
-    std::optional<Label> certain;  // the label of the range, where Fast_Quantile decided it
+    Label& label = out.labels.emplace_back();
+    bool certain = false;  // label is the range's, as Fast_Quantile decided it
     if (q.df.exact_in_extended && std::isfinite(log_t) && std::isfinite(log_t_error)) {
         Fast_Root r = Fast_Quantile(log_t, log_t_error, t_value, q.df.value, fast_upper, q.digits,
-                                    certain);
+                                    label, certain);
         if (!fast_upper && !(r.x > 0 && special::Log(r.x) > Log_Smallest + 1) && q.df.value == 1) {
             // Only one degree of freedom has quantiles this small (the lower
             // quantile is about pi t^2 / 2 there; for df >= 2 it is above
@@ -1366,24 +1363,27 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
             const Extended e = 4 * U * (std::fabs(log_x) + 2) + 2 * log_t_error;
             if (log_x + e < Log_Smallest) {
                 fault = Fault::Underflow;
-                return std::nullopt;
+                return false;
             }
             r = {special::Exp(log_x), log_x - e >= Log_Smallest ? 1.01L * e + 2 * U : Inf};
-            certain.reset();
+            certain = false;
         }
         value = r.x;
         if (std::isfinite(r.bound)) {
             range = Relative_Range(r.x, r.bound);
             if (range->hi < Smallest) {
                 fault = Fault::Underflow;
-                return std::nullopt;
+                return false;
             }
             if (!(range->lo >= Smallest))
                 range.reset();
         }
     }
-    if (certain && range)
-        return Decision{std::move(*certain), value, true};
+    if (certain && range) {
+        out.values.push_back(value);
+        out.value_has_label = true;
+        return true;
+    }
     if (!range && !upper) {
         // Near or below the bottom of the range: the tail at the smallest
         // normal value tells whether the root lies below it.
@@ -1392,11 +1392,11 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
         });
         if (s > 0) {
             fault = Fault::Underflow;
-            return std::nullopt;
+            return false;
         }
     }
     bool own = false;
-    Label l = Decide(
+    label = Decide(
         range, q.digits,
         [&](const Exact_Number& m) {
             // T falls with x for the upper tail: T(m) > p puts the root above
@@ -1407,18 +1407,39 @@ std::optional<Decision> Quantile(const Typed_Number& p, const Question& q, bool 
         [&] { return Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, q.digits); },
         &own);
     if (!range) {
-        value = Extended_Of_Label(l);
+        value = Extended_Of_Label(label);
         // The value stands for the root where a picture draws it: where the
         // label's last digit is coarse against the spread sqrt(2 df) (huge
         // df, whose quantiles lie within a few sqrt(2 df) of df), the
         // arbiter's 21 digits instead, which extended precision holds.
         const Extended spread = std::sqrt(2 * q.df.value);
-        if (q.digits < 21 && l.kind == Label::Kind::Finite && std::isfinite(value) &&
+        if (q.digits < 21 && label.kind == Label::Kind::Finite && std::isfinite(value) &&
             std::fabs(value) > 1e-4L * spread * Exact_Tens[static_cast<std::size_t>(q.digits)])
             value = Extended_Of_Label(
                 Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, 21));
     }
-    return Decision{std::move(l), value, own};
+    out.values.push_back(value);
+    out.value_has_label = own;
+    return true;
+}
+
+// The answer of the quantiles of p: on the question's side, or the
+// two-sided pair (the lower, then the upper quantile of p, the half), each
+// made in place; the fault of the first that has none. Returned by name on
+// every path (so not copied).
+Answer Quantile_Answer(const Question& q, const Typed_Number& p, bool pair)
+{
+    Answer out;
+    Fault fault{};
+    const bool sides[2] = {pair ? false : q.form == Form::Upper_Quantile, true};
+    for (int k = 0; k < (pair ? 2 : 1); ++k)
+        if (!Quantile(p, q, sides[k], fault, out)) {
+            out = Fault_Answer(fault);
+            return out;
+        }
+    if (pair)
+        out.value_has_label = false;
+    return out;
 }
 
 bool Valid_Probability(const Question& q, const Typed_Number& p)
@@ -1610,9 +1631,7 @@ Answer Ask_In_Any_Range(const Question& q)
         case Form::Lower_Quantile: {
             if (!Valid_Probability(q, q.a))
                 return Fault_Answer(Fault::Invalid_Op);
-            Fault fault{};
-            std::optional<Decision> d = Quantile(q.a, q, q.form == Form::Upper_Quantile, fault);
-            return d ? One(std::move(d->label), d->value, d->own) : Fault_Answer(fault);
+            return Quantile_Answer(q, q.a, false);
         }
         case Form::Two_Sided: {
             if (q.log_p || !Valid_Probability(q, q.a))
@@ -1623,16 +1642,7 @@ Answer Ask_In_Any_Range(const Question& q)
             half.exact_pending = false;
             // Halving is exact unless it leaves the normal range.
             half.exact_in_extended = q.a.exact_in_extended && half.value >= Smallest;
-            Fault fault{};
-            Answer out;
-            for (const bool upper : {false, true}) {
-                std::optional<Decision> d = Quantile(half, q, upper, fault);
-                if (!d)
-                    return Fault_Answer(fault);
-                out.labels.push_back(std::move(d->label));
-                out.values.push_back(d->value);
-            }
-            return out;
+            return Quantile_Answer(q, half, true);
         }
         }
     } catch (const Calc_Error& e) {
