@@ -225,22 +225,19 @@ Label Decide_Uncertain(std::optional<Range> range, int digits, const Sign_At& si
     return whole();
 }
 
-// A label decided from the fast range, or by the arbiter: `sign(m)` gives the
-// side of the answer against an exact midpoint m, `label()` the whole label.
-// `own`, where given, is set when the label is that of every real in the
-// range (so of the value it was built around too).
+// A label decided from the fast range, or by the arbiter, written into
+// `label` (in place where the range decides it): `sign(m)` gives the side
+// of the answer against an exact midpoint m, `whole()` the whole label.
+// True when the label is that of every real in the range (so of the value
+// it was built around too).
 template <class Sign_At, class Whole>
-Label Decide(std::optional<Range> range, int digits, const Sign_At& sign_at, const Whole& whole,
-             bool* own = nullptr)
+bool Decide(std::optional<Range> range, int digits, const Sign_At& sign_at, const Whole& whole,
+            Label& label)
 {
-    if (range && digits <= Fast_Digits) {
-        if (std::optional<Label> l = Label_If_Certain(range->lo, range->hi, digits)) {
-            if (own)
-                *own = true;
-            return std::move(*l);
-        }
-    }
-    return Decide_Uncertain(range, digits, sign_at, whole);
+    if (range && digits <= Fast_Digits && Label_If_Certain(range->lo, range->hi, digits, label))
+        return true;
+    label = Decide_Uncertain(range, digits, sign_at, whole);
+    return false;
 }
 
 Fault Too_Small_Fault(Form form)
@@ -446,9 +443,9 @@ enum class Direct { None, Certain, Uncertain };
                 const Range range =
                     Relative_Range(f.value, 1.01L * (f.value_error + Reading_Error(x, r, a)));
                 if (range.lo >= Smallest) {
-                    bool own = false;
-                    Label l = Decide(range, q.digits, arbiter_sign, arbiter_label, &own);
-                    Put(out, std::move(l), f.value, own);
+                    out.value_has_label = Decide(range, q.digits, arbiter_sign, arbiter_label,
+                                                 out.labels.emplace_back());
+                    out.values.push_back(f.value);
                     return out;
                 }
             }
@@ -497,10 +494,9 @@ enum class Direct { None, Certain, Uncertain };
             range = Relative_Range(T, 1.01L * e + 2 * U);
         }
     }
-    bool own = false;
-    Label l = Decide(range, q.digits, arbiter_sign, arbiter_label, &own);
-    const Extended v = range ? (q.log_result ? L : T) : Extended_Of_Label(l);
-    Put(out, std::move(l), v, own);
+    Label& label = out.labels.emplace_back();
+    out.value_has_label = Decide(range, q.digits, arbiter_sign, arbiter_label, label);
+    out.values.push_back(range ? (q.log_result ? L : T) : Extended_Of_Label(label));
     return out;
 }
 
@@ -606,7 +602,8 @@ Answer Interval(const Question& q)
         else if (L - e >= Log_Smallest)
             range = Relative_Range(special::Exp(L), 1.01L * e + 2 * U);
     }
-    Label l = Decide(
+    Label l;
+    Decide(
         range, q.digits,
         [&](const Exact_Number& m) {
             return Arbiter_Interval_Sign(Exact(q.a), Exact(q.b), Exact(q.df), m, q.log_result);
@@ -614,7 +611,8 @@ Answer Interval(const Question& q)
         [&] {
             return Arbiter_Interval_Label(Exact(q.a), Exact(q.b), Exact(q.df), q.log_result,
                                           q.digits);
-        });
+        },
+        l);
     const Extended v = range ? (q.log_result ? L : special::Exp(L)) : Extended_Of_Label(l);
     return One(std::move(l), v);
 }
@@ -1395,8 +1393,7 @@ bool Quantile(const Typed_Number& p, const Question& q, bool upper, Fault& fault
             return false;
         }
     }
-    bool own = false;
-    label = Decide(
+    const bool own = Decide(
         range, q.digits,
         [&](const Exact_Number& m) {
             // T falls with x for the upper tail: T(m) > p puts the root above
@@ -1405,7 +1402,7 @@ bool Quantile(const Typed_Number& p, const Question& q, bool upper, Fault& fault
             return upper ? s : -s;
         },
         [&] { return Arbiter_Quantile_Label(Exact(p), Exact(q.df), upper, q.log_p, q.digits); },
-        &own);
+        label);
     if (!range) {
         value = Extended_Of_Label(label);
         // The value stands for the root where a picture draws it: where the
