@@ -373,10 +373,57 @@ struct Rounded {
 // number). P >= m F >= 2^190, so for D < 128
 // floor(2x) >= 2^62 > 2 10^N (E too small), and for D >= 256 it is 0.
 // (Inlined: called twice on the common path, it is a few instructions.)
-[[gnu::always_inline]] inline bool Round_Exactly(const Bits& v, int n, long E, Rounded& out)
+//
+// One step of it at k = N - E: floor(2x) into g (Scaled::Exact), or which
+// way E is to move (t <= 0 or D < 128: E too small; t >= 128 or D >= 256:
+// too large), or Unsure (beyond Big_Fives, or P >> D != P' >> D).
+enum class Scaled { Exact, E_Too_Small, E_Too_Large, Unsure };
+
+[[gnu::always_inline]] inline Scaled Twice_Scaled(const Bits& v, long k, Wide& g)
 {
     const std::uint64_t m = v.significand;
     const long b = v.Binary_Exponent() - 64;
+    if (k <= Exact_Tens) {
+        const Wide p = Wide{m} * Fives[static_cast<std::size_t>(k)];
+        const long t = -(b + k);
+        if (t <= 0)
+            return Scaled::E_Too_Small;
+        if (t >= 128)
+            return Scaled::E_Too_Large;
+        g = p >> (t - 1);
+        return Scaled::Exact;
+    }
+    const long j = k / Exact_Tens;
+    if (j >= Five_Steps)
+        return Scaled::Unsure;
+    const Power_Of_Five& f = Big_Fives[static_cast<std::size_t>(j)];
+    const Wide a = Wide{m} * Fives[static_cast<std::size_t>(k - j * Exact_Tens)];
+    const long D = -(f.shift + b + k + 1);
+    if (D < 128)
+        return Scaled::E_Too_Small;
+    if (D >= 256)
+        return Scaled::E_Too_Large;
+    // P = a F in four limbs: its low half `low`, its high half `high`.
+    const std::uint64_t a0 = static_cast<std::uint64_t>(a);
+    const std::uint64_t a1 = static_cast<std::uint64_t>(a >> 64);
+    const Wide p00 = Wide{a0} * f.low, p01 = Wide{a0} * f.high;
+    const Wide p10 = Wide{a1} * f.low, p11 = Wide{a1} * f.high;
+    const Wide middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) +
+                        static_cast<std::uint64_t>(p10);
+    const Wide low = (middle << 64) | static_cast<std::uint64_t>(p00);
+    const Wide high = (middle >> 64) + (p01 >> 64) + (p10 >> 64) + p11;
+    // P' = P + (P >> 127) + 1, P >> 127 = 2 high + (low >> 127) < 2^128 as
+    // P < 2^255; the carries out of the low half go into the high.
+    const Wide tail = (high << 1) | (low >> 127);
+    const Wide low_plus = low + tail;
+    const Wide high_plus = high + (low_plus < low) + (low_plus + 1 == 0);
+    const int s = static_cast<int>(D - 128);
+    g = high >> s;
+    return g == high_plus >> s ? Scaled::Exact : Scaled::Unsure;
+}
+
+[[gnu::always_inline]] inline bool Round_Exactly(const Bits& v, int n, long E, Rounded& out)
+{
     const std::uint64_t low_end = Whole_Tens[static_cast<std::size_t>(n - 1)];
     const std::uint64_t high_end = Whole_Tens[static_cast<std::size_t>(n)];
     for (;;) {
@@ -384,51 +431,17 @@ struct Rounded {
         if (k < 0)
             return false;
         Wide g;
-        if (k <= Exact_Tens) {
-            const Wide p = Wide{m} * Fives[static_cast<std::size_t>(k)];
-            const long t = -(b + k);
-            if (t <= 0) {
-                ++E;
-                continue;
-            }
-            if (t >= 128) {
-                --E;
-                continue;
-            }
-            g = p >> (t - 1);
-        } else {
-            const long j = k / Exact_Tens;
-            if (j >= Five_Steps)
-                return false;
-            const Power_Of_Five& f = Big_Fives[static_cast<std::size_t>(j)];
-            const Wide a = Wide{m} * Fives[static_cast<std::size_t>(k - j * Exact_Tens)];
-            const long D = -(f.shift + b + k + 1);
-            if (D < 128) {
-                ++E;
-                continue;
-            }
-            if (D >= 256) {
-                --E;
-                continue;
-            }
-            // P = a F in four limbs: its low half `low`, its high half `high`.
-            const std::uint64_t a0 = static_cast<std::uint64_t>(a);
-            const std::uint64_t a1 = static_cast<std::uint64_t>(a >> 64);
-            const Wide p00 = Wide{a0} * f.low, p01 = Wide{a0} * f.high;
-            const Wide p10 = Wide{a1} * f.low, p11 = Wide{a1} * f.high;
-            const Wide middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) +
-                                static_cast<std::uint64_t>(p10);
-            const Wide low = (middle << 64) | static_cast<std::uint64_t>(p00);
-            const Wide high = (middle >> 64) + (p01 >> 64) + (p10 >> 64) + p11;
-            // P' = P + (P >> 127) + 1, P >> 127 = 2 high + (low >> 127) < 2^128 as
-            // P < 2^255; the carries out of the low half go into the high.
-            const Wide tail = (high << 1) | (low >> 127);
-            const Wide low_plus = low + tail;
-            const Wide high_plus = high + (low_plus < low) + (low_plus + 1 == 0);
-            const int s = static_cast<int>(D - 128);
-            g = high >> s;
-            if (g != high_plus >> s)
-                return false;
+        switch (Twice_Scaled(v, k, g)) {
+        case Scaled::E_Too_Small:
+            ++E;
+            continue;
+        case Scaled::E_Too_Large:
+            --E;
+            continue;
+        case Scaled::Unsure:
+            return false;
+        case Scaled::Exact:
+            break;
         }
         if (g < 2 * low_end) {
             --E;
@@ -585,23 +598,17 @@ Quick Quick_Scaled(Extended lo, Extended hi, int n, bool& negative, Rounded& r);
             {
                 const long E = Decade_Guess(small);
                 const long k = n - E;
-                if (k >= 0 && k <= Exact_Tens) {
-                    const std::uint64_t five = Fives[static_cast<std::size_t>(k)];
-                    const long t_small = -(small.Binary_Exponent() - 64 + k);
-                    const long t_large = -(large.Binary_Exponent() - 64 + k);
-                    const std::uint64_t low_end = Whole_Tens[static_cast<std::size_t>(n - 1)];
-                    const std::uint64_t high_end = Whole_Tens[static_cast<std::size_t>(n)];
-                    if (t_small > 0 && t_small < 128 && t_large > 0 && t_large < 128) {
-                        const Wide g_small = (Wide{small.significand} * five) >> (t_small - 1);
-                        const Wide g_large = (Wide{large.significand} * five) >> (t_large - 1);
-                        if (g_small >= 2 * low_end && g_large < 2 * high_end) {
-                            const std::uint64_t q = (static_cast<std::uint64_t>(g_small) + 1) >> 1;
-                            if (q != (static_cast<std::uint64_t>(g_large) + 1) >> 1)
-                                return Quick::Uncertain;
-                            r = q == high_end ? Rounded{low_end, E + 1} : Rounded{q, E};
-                            return Quick::Certain;
-                        }
-                    }
+                Wide g_small, g_large;
+                const std::uint64_t low_end = Whole_Tens[static_cast<std::size_t>(n - 1)];
+                const std::uint64_t high_end = Whole_Tens[static_cast<std::size_t>(n)];
+                if (k >= 0 && Twice_Scaled(small, k, g_small) == Scaled::Exact &&
+                    Twice_Scaled(large, k, g_large) == Scaled::Exact &&
+                    g_small >= 2 * low_end && g_large < 2 * high_end) {
+                    const std::uint64_t q = (static_cast<std::uint64_t>(g_small) + 1) >> 1;
+                    if (q != (static_cast<std::uint64_t>(g_large) + 1) >> 1)
+                        return Quick::Uncertain;
+                    r = q == high_end ? Rounded{low_end, E + 1} : Rounded{q, E};
+                    return Quick::Certain;
                 }
             }
             // Each end from its own first guess, so that neither waits for
