@@ -159,6 +159,17 @@ void Check(Tallies& tally, long double x, long double df)
 
 void Check_Value(Tallies& tally, long double x, long double df, bool upper);
 
+// The point's error over its bound, where the largest yet.
+void Note_Worst(Tally& t, long double ratio, long double x, long double df, bool upper)
+{
+    if (ratio > t.worst) {
+        t.worst = ratio;
+        t.worst_x = x;
+        t.worst_df = df;
+        t.worst_upper = upper;
+    }
+}
+
 void Check_Point(Tallies& tally, long double x, long double df)
 {
     for (const bool upper : {false, true}) {
@@ -188,12 +199,7 @@ void Check_Point(Tallies& tally, long double x, long double df)
             }
             continue;
         }
-        if (ratio > t.worst) {
-            t.worst = ratio;
-            t.worst_x = x;
-            t.worst_df = df;
-            t.worst_upper = upper;
-        }
+        Note_Worst(t, ratio, x, df, upper);
     }
 }
 
@@ -212,6 +218,14 @@ Exact_Number Exact_Scaled(long double v, long double b, int s)
     const Exact_Number out = Exact_Of_Mpq(p);
     mpq_clears(p, q, nullptr);
     return out;
+}
+
+// Whether the tail lies within a relative b of v, by the arbiter's signs.
+bool Within_Relative(const Exact_Number& xe, const Exact_Number& de, bool upper, long double v,
+                     long double b)
+{
+    return Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v, b, -1)) >= 0 &&
+           Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v, b, +1)) <= 0;
 }
 
 // v + s (a v + f) exactly, s = +-1, all extended.
@@ -249,14 +263,10 @@ void Check_Direct(Tallies& tally, long double x, long double df)
         Tally& t = tally[6];
         ++t.points;
         const Exact_Number xe = Exact_From_Extended(x), de = Exact_From_Extended(df);
-        const auto within = [&](long double b) {
-            return Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(d.value, b, -1)) >= 0 &&
-                   Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(d.value, b, +1)) <= 0;
-        };
         const bool apart_ok =
             Arbiter_Tail_Sign(xe, de, upper, Exact_Apart(d.value, d.scaled, d.fixed, -1)) >= 0 &&
             Arbiter_Tail_Sign(xe, de, upper, Exact_Apart(d.value, d.scaled, d.fixed, +1)) <= 0;
-        if (!apart_ok || !within(d.rel_error)) {
+        if (!apart_ok || !Within_Relative(xe, de, upper, d.value, d.rel_error)) {
             ++t.failures;
             const std::lock_guard<std::mutex> hold(print_lock);
             std::printf("beyond the bound: x=%.21Lg df=%.21Lg %s T=%.21Lg bound=%.3Lg%s (direct)\n",
@@ -265,13 +275,8 @@ void Check_Direct(Tallies& tally, long double x, long double df)
             continue;
         }
         ++t.by_sign;
-        const long double ratio = within(d.rel_error / 2) ? 0.5L : 1.0L;
-        if (ratio > t.worst) {
-            t.worst = ratio;
-            t.worst_x = x;
-            t.worst_df = df;
-            t.worst_upper = upper;
-        }
+        Note_Worst(t, Within_Relative(xe, de, upper, d.value, d.rel_error / 2) ? 0.5L : 1.0L, x,
+                   df, upper);
     }
 }
 
@@ -285,11 +290,7 @@ void Check_Value(Tallies& tally, long double x, long double df, bool upper)
     Tally& t = tally[7];
     ++t.points;
     const Exact_Number xe = Exact_From_Extended(x), de = Exact_From_Extended(df);
-    const auto within = [&](long double b) {
-        return Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v.value, b, -1)) >= 0 &&
-               Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v.value, b, +1)) <= 0;
-    };
-    if (!std::isfinite(v.value_error) || !within(v.value_error)) {
+    if (!std::isfinite(v.value_error) || !Within_Relative(xe, de, upper, v.value, v.value_error)) {
         ++t.failures;
         const std::lock_guard<std::mutex> hold(print_lock);
         std::printf("beyond the bound: x=%.21Lg df=%.21Lg %s T=%.21Lg bound=%.3Lg (itself)\n",
@@ -297,13 +298,8 @@ void Check_Value(Tallies& tally, long double x, long double df, bool upper)
         return;
     }
     ++t.by_sign;
-    const long double ratio = within(v.value_error / 2) ? 0.5L : 1.0L;
-    if (ratio > t.worst) {
-        t.worst = ratio;
-        t.worst_x = x;
-        t.worst_df = df;
-        t.worst_upper = upper;
-    }
+    Note_Worst(t, Within_Relative(xe, de, upper, v.value, v.value_error / 2) ? 0.5L : 1.0L, x, df,
+               upper);
 }
 
 void Direct_Points(Tallies& tally, Rng& rng, long first, long n)
