@@ -203,31 +203,6 @@ void Check_Point(Tallies& tally, long double x, long double df)
     }
 }
 
-// v (1 + s b) exactly, s = +-1, both extended.
-Exact_Number Exact_Scaled(long double v, long double b, int s)
-{
-    mpq_t p, q;
-    mpq_inits(p, q, nullptr);
-    Set_Mpq(p, Exact_From_Extended(v));
-    Set_Mpq(q, Exact_From_Extended(b));
-    mpq_mul(q, q, p);
-    if (s > 0)
-        mpq_add(p, p, q);
-    else
-        mpq_sub(p, p, q);
-    const Exact_Number out = Exact_Of_Mpq(p);
-    mpq_clears(p, q, nullptr);
-    return out;
-}
-
-// Whether the tail lies within a relative b of v, by the arbiter's signs.
-bool Within_Relative(const Exact_Number& xe, const Exact_Number& de, bool upper, long double v,
-                     long double b)
-{
-    return Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v, b, -1)) >= 0 &&
-           Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v, b, +1)) <= 0;
-}
-
 // v + s (a v + f) exactly, s = +-1, all extended.
 Exact_Number Exact_Apart(long double v, long double a, long double f, int s)
 {
@@ -245,6 +220,17 @@ Exact_Number Exact_Apart(long double v, long double a, long double f, int s)
     const Exact_Number out = Exact_Of_Mpq(p);
     mpq_clears(p, q, r, nullptr);
     return out;
+}
+
+// v (1 + s b) exactly, s = +-1, both extended.
+Exact_Number Exact_Scaled(long double v, long double b, int s) { return Exact_Apart(v, b, 0, s); }
+
+// Whether the tail lies within a relative b of v, by the arbiter's signs.
+bool Within_Relative(const Exact_Number& xe, const Exact_Number& de, bool upper, long double v,
+                     long double b)
+{
+    return Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v, b, -1)) >= 0 &&
+           Arbiter_Tail_Sign(xe, de, upper, Exact_Scaled(v, b, +1)) <= 0;
 }
 
 // The direct tail: T within a relative b of the value v, decided exactly by
