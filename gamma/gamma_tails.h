@@ -1,7 +1,8 @@
 // The fast phase of the engine: both tails of the chi-square distribution,
 // P(X <= x) = P(a, y) and P(X > x) = Q(a, y), the regularized incomplete
 // gamma functions at a = df/2, y = x/2, in logarithms (no tail is too small
-// to carry its digits), each with a bound on its error. By region: the power
+// to carry its digits; the tail itself where asked for and it saves the
+// logarithm), each with a bound on its error. By region: the power
 // series of P, Legendre's continued fraction of Q (evaluated backwards
 // between two proved bounds of its tail), a series of Q for small a and y,
 // finite sums of Q for whole and half-whole a, and Temme's uniform
