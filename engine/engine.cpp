@@ -119,13 +119,14 @@ Range Absolute_Range(Extended L, Extended e)
 // rho)) gives, 1.01 for the second order). A is taken as Direct_Tail's s v
 // + f (scaled, fixed: no division where v is a complement), the range as
 // [v (1 - k) - g, v (1 + k) + g], k = 1.01 s + 1.01 rho + 10 U, g = 1.01 f,
-// so that each end is a product and a sum after v. s, f, rho as computed
-// lie within 3 U of theirs, k and g round three times more, so k v + g >=
-// d* (1 - 6 U) + 10 U (1 - 3 U) v >= d* + 6.9 U v for d* <= v; 1 -+ k, the
-// product and the sum round by at most U each (1 -+ k <= 2, the product and
-// the ends below 2 v): 5 U v in all, inside that. Ranges whose lower end is
-// below v / 2 (which leaves d* <= v), and any not finite, are none: no
-// label could be certain in them.
+// so that each end is a product and a sum after v. s, f and rho are bounds
+// as computed (verify_bounds checks s v + f itself), and k and g round at
+// most three times on positive terms, so k v + g >= d* (1 - 3 U) + 10 U
+// (1 - 2 U) v >= d* + 6.9 U v for d* <= v; 1 -+ k, the product and the sum
+// round by at most 2 U v each (1 -+ k <= 2, the product and the ends below
+// 2 v): 6 U v in all, inside that. Ranges whose lower end is below v / 2
+// (which leaves d* <= v), and any not finite, are none: no label could be
+// certain in them.
 std::optional<Range> Direct_Range(const Direct_Tail& t, Extended rho)
 {
     const Extended k = 1.01L * t.scaled + (1.01L * rho + 10 * U);
