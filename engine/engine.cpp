@@ -914,13 +914,14 @@ Start Log_Start(Extended log_t, Extended df, bool upper, bool even_sum)
 }
 
 // For even df up to 40, a = n whole, the upper tail is Q = e^-y s(y), s(y)
-// = sum_{k<n} y^k / k! (A&S 6.5.13): one step of Halley's method in doubles
-// on F(y) = ln Q(y) - ln t from the start y, with F' = -u/s, u = y^(n-1) /
-// (n-1)! (s' = s - u), and F''/F' = (n-1)/y - 1 + u/s. Its error falls as
-// its cube, from the cube's 1e-3 or so to about 1e-9: close enough that
-// the first evaluation of the tail and Newton's step from it (Newton_Root)
-// settle the root, where the start alone needed two. A proposal only: the
-// bound comes from the iteration.
+// = sum_{k<n} y^k / k! (A&S 6.5.13): a step of Halley's method in doubles
+// on F(y) = ln Q(y) - ln t from y, with F' = -u/s, u = y^(n-1) / (n-1)!
+// (s' = s - u), and F''/F' = (n-1)/y - 1 + u/s; Fast_Quantile takes two
+// from the start. The error falls as its cube a step, from the cube's 1e-3
+// or so to about 1e-9 after the first, and after the second to what the
+// doubles carry: close enough that the first evaluation of the tail and
+// Newton's step from it (Newton_Root) settle the root, where the start
+// alone needed two. A proposal only: the bound comes from the iteration.
 struct Even_Sum {
     double u, s;  // y^(n-1) / (n-1)! and s(y)
 };
